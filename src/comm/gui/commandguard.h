@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class QToolButton;
@@ -13,9 +14,11 @@ namespace dm::gui {
 // While a guard is active the given buttons are disabled, the user's input to the window
 // is held back (painting and timers go on) and the window does not close; the buttons
 // get back the state they had. A guard made while another is active stays inactive.
+// atEnd, when given, is called as the guard goes, active or not, once the buttons are back.
 class CommandGuard {
 public:
-    CommandGuard(QWidget& window, const QList<QToolButton*>& buttons);
+    CommandGuard(QWidget& window, const QList<QToolButton*>& buttons,
+                 std::function<void()> atEnd = {});
     ~CommandGuard();
     CommandGuard(const CommandGuard&) = delete;
     CommandGuard& operator=(const CommandGuard&) = delete;
@@ -29,6 +32,7 @@ private:
     QList<QToolButton*> m_buttons;
     QList<bool> m_wasEnabled;
     std::unique_ptr<InputHold> m_hold;
+    std::function<void()> m_atEnd;
 };
 
 } // namespace dm::gui
