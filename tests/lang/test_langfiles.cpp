@@ -318,7 +318,7 @@ TEST(LanguageFiles, StoredAsTheLoaderExpects) {
         int languageId;
     };
     for (const Case& c : {Case{"ENG", dm::IniFile::Encoding::Utf8, 1033},
-                          Case{"RUS", dm::IniFile::Encoding::Utf16Le, 1049}}) {
+                          Case{"RUS", dm::IniFile::Encoding::Utf8Bom, 1049}}) {
         SCOPED_TRACE(c.folder);
         const QString name = QString::fromLatin1(c.folder);
         const QByteArray raw = rawLangFile(name);
@@ -327,11 +327,7 @@ TEST(LanguageFiles, StoredAsTheLoaderExpects) {
         ini.parse(raw);
         EXPECT_EQ(ini.encoding(), c.encoding);
         // CR LF line ends throughout: the INI writer keeps whatever the file uses.
-        const QString text =
-            c.encoding == dm::IniFile::Encoding::Utf16Le
-                ? QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2),
-                                     (raw.size() - 2) / 2)
-                : QString::fromUtf8(raw);
+        const QString text = QString::fromUtf8(raw);
         EXPECT_EQ(text.count(u'\n'), text.count(QStringLiteral("\r\n")));
         EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
 
