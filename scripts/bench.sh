@@ -7,7 +7,9 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDM_BUILD_BENCH=ON -DDM_BU
 cmake --build build-bench -j2
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-    mapfile -t names < <(cd build-bench/bench && ls bench_* 2>/dev/null)
+    # Only the executables: the folder also holds the build's own bench_*_autogen folders.
+    mapfile -t names < <(cd build-bench/bench &&
+        find . -maxdepth 1 -type f -name 'bench_*' -perm -u+x -printf '%f\n' | sort)
 fi
 for b in "${names[@]}"; do
     echo "== $b"
