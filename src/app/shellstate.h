@@ -5,13 +5,11 @@
 
 namespace dm {
 
-// The process-wide state of the shell, touched on the user-interface thread only
-// (ComPortList is complete before the discovery thread first reads it).
+// The process-wide state of the shell, touched on the user-interface thread only.
 struct ShellState {
     QString CurrentDatabasePath;
     QString LanguageFolder; // program folder + Languages/ + name, no trailing separator
     QString LanguageName;
-    QStringList ComPortList;  // "1".."9": the COM ports that opened at start-up
     QStringList MessageLines; // what the next ShowMessagePanel shows
     bool DataLoaded = false;
     QString TicketOperatorName;

@@ -3,7 +3,6 @@
 
 #include "comm/comports.h"
 #include "comm/discovery.h"
-#include "platform/serialports.h"
 
 namespace dm::cli {
 
@@ -38,16 +37,28 @@ int runDiscover(Context& ctx, Args& args) {
             list.append(parseInterface(n));
         options.interfaces = [list] { return list; };
     }
-    if (verbose)
+    if (verbose) {
         options.onBroadcast = [&ctx](const QString& address) {
             ctx.err << "broadcast " << address << Qt::endl;
         };
+        options.onBroadcastFailed = [&ctx](const QString& address, const QString& error) {
+            ctx.err << "broadcast " << address << " failed: " << error << Qt::endl;
+        };
+    }
     ctx.loadLanguage();
     if (!noSerial) {
-        setActiveSerialPortMap(SerialPortMap::load(ctx.folder.terminalIni()));
-        options.comPorts = probeComPorts();
-        if (verbose)
-            ctx.err << "serial ports " << options.comPorts.join(u' ') << Qt::endl;
+        options.serialPortMap = [read = serialPortMapReader(ctx.folder.terminalIni()), verbose,
+                                 &ctx] {
+            const SerialPortMap map = read();
+            if (verbose) {
+                ctx.err << "serial ports";
+                for (int n = 1; n <= SerialPortMap::PortCount; ++n)
+                    if (!map.devicePath(n).isEmpty())
+                        ctx.err << " COM" << n << '=' << map.devicePath(n);
+                ctx.err << Qt::endl;
+            }
+            return map;
+        };
     }
     const FoundScales found = runDiscoveryPass(options);
     for (qsizetype i = 0; i < found.addresses.size(); ++i) {

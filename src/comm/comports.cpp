@@ -17,4 +17,8 @@ QStringList probeComPorts() {
     return found;
 }
 
+std::function<SerialPortMap()> serialPortMapReader(const QString& terminalIni) {
+    return [terminalIni] { return SerialPortMap::load(terminalIni); };
+}
+
 } // namespace dm

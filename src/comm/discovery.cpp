@@ -53,6 +53,14 @@ QSet<QString> ownAddresses() {
 
 const QString HostMask = QStringLiteral("255.255.255.255");
 
+// One entry per address: the first answer names the scale and its mode.
+void addFound(FoundScales& found, const QString& address, quint8 mode) {
+    if (found.addresses.contains(address))
+        return;
+    found.addresses.append(address);
+    found.modes.append(QString(QChar(char16_t(mode))));
+}
+
 void listenOnInterface(const InterfaceAddress& iface, const DiscoveryOptions& options,
                        const QSet<QString>& own, const std::function<bool()>& stop,
                        FoundScales& found) {
@@ -70,28 +78,34 @@ void listenOnInterface(const InterfaceAddress& iface, const DiscoveryOptions& op
     setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     if (options.onBroadcast)
         options.onBroadcast(target);
-    socket.writeDatagram(identifyRequest(), QHostAddress(target), options.port);
+    // An interface that is down but keeps its address, or a firewall that refuses, fails
+    // the send and leaves the socket unbound; nothing can answer, so there is nothing to
+    // wait for on this interface this pass.
+    if (socket.writeDatagram(identifyRequest(), QHostAddress(target), options.port) < 0) {
+        if (options.onBroadcastFailed)
+            options.onBroadcastFailed(target, socket.errorString());
+        return;
+    }
     QDeadlineTimer deadline(options.listenMs);
     while (!deadline.hasExpired() && !(stop && stop())) {
+        // A socket that stopped being bound would return from every wait at once.
+        if (socket.state() != QAbstractSocket::BoundState)
+            return;
         socket.waitForReadyRead(
             int(qBound<qint64>(qint64(1), deadline.remainingTime(), qint64(50))));
         while (socket.hasPendingDatagrams()) {
             const QNetworkDatagram d = socket.receiveDatagram(frame::MaxPayload + 1);
             const auto mode = identifyMode(d.data());
             const QString sender = ipv4Text(d.senderAddress());
-            if (!mode || own.contains(sender))
-                continue;
-            found.addresses.append(sender);
-            found.modes.append(QString(QChar(char16_t(*mode))));
+            if (mode && !own.contains(sender))
+                addFound(found, sender, *mode);
         }
     }
 }
 
-void probeSerialPort(const QString& number, const DiscoveryOptions& options,
-                     const std::function<bool()>& stop, FoundScales& found) {
-    bool ok = false;
-    const int n = number.toInt(&ok);
-    if (!ok || n < 1 || n > 9)
+void probeSerialPort(int n, const DiscoveryOptions& options, const std::function<bool()>& stop,
+                     FoundScales& found) {
+    if (n < 1 || n > SerialPortMap::PortCount)
         return;
     SerialLink link(n, options.serialTimings);
     if (stop)
@@ -102,10 +116,29 @@ void probeSerialPort(const QString& number, const DiscoveryOptions& options,
     link.write(identifyRequest());
     const QByteArray reply = link.read();
     link.close();
-    if (const auto mode = identifyMode(reply)) {
-        found.addresses.append(QStringLiteral("COM") + number);
-        found.modes.append(QString(QChar(char16_t(*mode))));
+    if (const auto mode = identifyMode(reply))
+        addFound(found, QStringLiteral("COM") + QString::number(n), *mode);
+}
+
+// The serial ports of this pass: those of a freshly read map (made the links' map), or
+// the fixed list.
+QList<int> serialPortsOfPass(const DiscoveryOptions& options) {
+    QList<int> ports;
+    if (options.serialPortMap) {
+        const SerialPortMap map = options.serialPortMap();
+        setActiveSerialPortMap(map);
+        for (int n = 1; n <= SerialPortMap::PortCount; ++n)
+            if (!map.devicePath(n).isEmpty())
+                ports.append(n);
+        return ports;
     }
+    for (const QString& number : options.comPorts) {
+        bool ok = false;
+        const int n = number.toInt(&ok);
+        if (ok)
+            ports.append(n);
+    }
+    return ports;
 }
 
 } // namespace
@@ -165,7 +198,9 @@ FoundScales runDiscoveryPass(const DiscoveryOptions& options, const std::functio
             return found;
         listenOnInterface(iface, options, own, stop, found);
     }
-    for (const QString& port : options.comPorts) {
+    if (stopped())
+        return found;
+    for (int port : serialPortsOfPass(options)) {
         if (stopped())
             return found;
         probeSerialPort(port, options, stop, found);
@@ -186,11 +221,6 @@ ScaleDiscovery::~ScaleDiscovery() {
 void ScaleDiscovery::setOptions(const DiscoveryOptions& options) {
     std::lock_guard lock(m_mutex);
     m_options = options;
-}
-
-void ScaleDiscovery::setComPorts(const QStringList& comPortList) {
-    std::lock_guard lock(m_mutex);
-    m_options.comPorts = comPortList;
 }
 
 DiscoveryOptions ScaleDiscovery::options() const {

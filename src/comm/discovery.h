@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/scalelink.h"
+#include "platform/serialports.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -46,16 +47,26 @@ struct DiscoveryOptions {
     int listenMs = 2000; // listening time per interface
     // The interfaces broadcast on; ListInterfaces unless a test or the caller names them.
     std::function<QList<InterfaceAddress>()> interfaces = ListInterfaces;
-    QStringList comPorts; // ComPortList: the ports that opened at start-up
+    // The serial ports probed ("1".."9"), when no port map is read per pass.
+    QStringList comPorts;
+    // Read at the start of every pass, so that a port plugged in while the program runs
+    // is probed at the next one: the COMn-to-device map, which becomes the map of every
+    // serial link, and whose ports with a device are probed instead of comPorts.
+    std::function<SerialPortMap()> serialPortMap;
     QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
     quint16 port = ScaleLink::DefaultTcpPort;
     LinkTimings serialTimings;
-    // Told of every broadcast address a pass sends to (diagnostics).
+    // Told of every broadcast address a pass sends to, and of a send that failed, with
+    // the system's reason (diagnostics).
     std::function<void(const QString&)> onBroadcast;
+    std::function<void(const QString& address, const QString& error)> onBroadcastFailed;
 };
 
 // One discovery pass: the Identify broadcast on each interface with listening, then
-// the serial probes. Ends early, with what it has, when stopRequested() turns true.
+// the serial probes. One entry per address, with the mode of its first answer: a scale
+// that answers twice, or through two interfaces, is one scale. An interface whose
+// broadcast cannot be sent finds nothing that pass. Ends early, with what it has, when
+// stopRequested() turns true.
 FoundScales runDiscoveryPass(const DiscoveryOptions& options,
                              const std::function<bool()>& stopRequested = {});
 
@@ -83,7 +94,6 @@ public:
     ScaleDiscovery& operator=(const ScaleDiscovery&) = delete;
 
     void setOptions(const DiscoveryOptions& options); // taken at the start of each pass
-    void setComPorts(const QStringList& comPortList);
 
     // Starts the thread; a second call starts no second thread.
     void start();

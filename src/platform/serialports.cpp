@@ -28,9 +28,12 @@ QStringList SerialPortMap::systemPorts() {
 }
 
 SerialPortMap SerialPortMap::load(const QString& terminalIni) {
+    return load(terminalIni, systemPorts());
+}
+
+SerialPortMap SerialPortMap::load(const QString& terminalIni, const QStringList& system) {
     SerialPortMap map;
-    const QStringList system = systemPorts();
-    for (int i = 0; i < system.size(); ++i)
+    for (int i = 0; i < system.size() && i < PortCount; ++i)
         map.m_paths[size_t(i)] = system[i];
     const IniFile ini(terminalIni);
     for (int n = 1; n <= PortCount; ++n) {

@@ -19,6 +19,8 @@ public:
     // The system's ports with the overrides of the given terminal.ini (a missing file
     // overrides nothing).
     static SerialPortMap load(const QString& terminalIni);
+    // The same over a given list of system ports (tests keep the machine's own out).
+    static SerialPortMap load(const QString& terminalIni, const QStringList& systemPorts);
     // The system's ports in device-path order, at most nine.
     static QStringList systemPorts();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/discovery.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,15 @@
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
+
+namespace dm {
+// Readable discovery results in test failures: the addresses, then each mode code.
+inline void PrintTo(const FoundScales& f, std::ostream* os) {
+    *os << f.addresses.join(u' ').toStdString() << " / modes";
+    for (const QString& m : f.modes)
+        *os << ' ' << (m.isEmpty() ? -1 : int(m[0].unicode()));
+}
+} // namespace dm
 
 namespace dm::test {
 

@@ -1,10 +1,13 @@
+#include "app/inifile.h"
 #include "comm/discovery.h"
+#include "platform/serialports.h"
 #include "scalefiles/totalsfile.h"
 
 #include "commsupport.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,18 +21,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace dm;
 using namespace dm::test;
-
-namespace dm {
-void PrintTo(const FoundScales& f, std::ostream* os) {
-    *os << f.addresses.join(u' ').toStdString() << " / modes";
-    for (const QString& m : f.modes)
-        *os << ' ' << (m.isEmpty() ? -1 : int(m[0].unicode()));
-}
-} // namespace dm
 
 namespace {
 
@@ -144,6 +145,102 @@ TEST_F(LoopbackDiscovery, StopEndsTheListeningEarly) {
     EXPECT_FALSE(discovery.isDone());
 }
 
+// A port added to the serial map while discovery runs (an adapter plugged in) is probed
+// at the next pass, and the serial links open the device that pass found.
+TEST(SerialDiscovery, EveryPassReadsThePortMapAgain) {
+    PtyPair pair;
+    ASSERT_TRUE(pair.isValid());
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--no-network"), QStringLiteral("--serial"),
+                           pair.second(), QStringLiteral("--mode"), QStringLiteral("1")}));
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("terminal.ini"));
+    // A port whose device is missing is passed over.
+    ASSERT_TRUE(writeIniValue(ini, QStringLiteral("Serial"), QStringLiteral("COM1"),
+                              dir.filePath(QStringLiteral("no-such-tty"))));
+
+    DiscoveryOptions o;
+    o.listenMs = 50;
+    o.interfaces = [] { return QList<InterfaceAddress>(); };
+    o.serialTimings.firstByteMs = 1000;
+    // The map of the terminal.ini alone: the machine's own serial ports stay out.
+    o.serialPortMap = [ini] { return SerialPortMap::load(ini, {}); };
+    ScaleDiscovery discovery(o);
+    discovery.start();
+    ASSERT_TRUE(waitFor([&] { return discovery.passesEnded() >= 1; }));
+    EXPECT_EQ(discovery.snapshot(), FoundScales());
+
+    ASSERT_TRUE(writeIniValue(ini, QStringLiteral("Serial"), QStringLiteral("COM2"), pair.first()));
+    const FoundScales plugged{{QStringLiteral("COM2")}, {QString(QChar(1))}};
+    EXPECT_TRUE(waitFor([&] { return discovery.snapshot() == plugged; }))
+        << testing::PrintToString(discovery.snapshot());
+    EXPECT_EQ(activeSerialPortMap().devicePath(2), pair.first());
+
+    // Taken out again, it is gone from the next pass.
+    ASSERT_TRUE(writeIniValue(ini, QStringLiteral("Serial"), QStringLiteral("COM2"), QString()));
+    EXPECT_TRUE(waitFor([&] { return discovery.snapshot() == FoundScales(); }))
+        << testing::PrintToString(discovery.snapshot());
+    discovery.stop();
+}
+
+// A child process run to its end, with what it wrote and the processor time it used.
+struct Measured {
+    int exitCode = -1;
+    QString out, err;
+    double cpuSeconds = 0;  // user and system time of the child
+    double wallSeconds = 0; // from start to end
+};
+
+Measured runMeasured(const QStringList& command, const QStringList& extraEnvironment = {}) {
+    Measured m;
+    QTemporaryDir dir;
+    const QByteArray outPath = dir.filePath(QStringLiteral("out")).toLocal8Bit();
+    const QByteArray errPath = dir.filePath(QStringLiteral("err")).toLocal8Bit();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT, 0600);
+    std::vector<QByteArray> args, env;
+    for (const QString& a : command)
+        args.push_back(a.toLocal8Bit());
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    for (const QString& e : extraEnvironment)
+        env.push_back(e.toLocal8Bit());
+    std::vector<char*> argv, envp;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QElapsedTimer wall;
+    wall.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return m;
+    int status = 0;
+    rusage usage{};
+    QDeadlineTimer deadline(30000);
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        QThread::msleep(10);
+    }
+    m.wallSeconds = double(wall.elapsed()) / 1000;
+    m.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m.out = QString::fromLocal8Bit(readFile(QString::fromLocal8Bit(outPath)));
+    m.err = QString::fromLocal8Bit(readFile(QString::fromLocal8Bit(errPath)));
+    return m;
+}
+
 // Broadcast discovery between two network namespaces joined by a veth pair: the
 // scales live in one, dmctl discover runs in the other.
 class NamespaceDiscovery : public testing::Test {
@@ -170,7 +267,8 @@ protected:
         made.append(scales);
         ASSERT_TRUE(ip({QStringLiteral("netns"), QStringLiteral("add"), program}));
         made.append(program);
-        const QString vs = QStringLiteral("vs") + tag, vp = QStringLiteral("vp") + tag;
+        vs = QStringLiteral("vs") + tag;
+        vp = QStringLiteral("vp") + tag;
         ASSERT_TRUE(
             ip({QStringLiteral("link"), QStringLiteral("add"), vp, QStringLiteral("type"),
                 QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), vs}));
@@ -178,9 +276,6 @@ protected:
             {QStringLiteral("link"), QStringLiteral("set"), vp, QStringLiteral("netns"), program}));
         ASSERT_TRUE(ip(
             {QStringLiteral("link"), QStringLiteral("set"), vs, QStringLiteral("netns"), scales}));
-        auto in = [](const QString& ns, QStringList args) {
-            return ip(QStringList{QStringLiteral("-n"), ns} + args);
-        };
         ASSERT_TRUE(in(program, {QStringLiteral("addr"), QStringLiteral("add"),
                                  QStringLiteral("10.77.1.1/24"), QStringLiteral("dev"), vp}));
         // A host address (mask 255.255.255.255) that must not be broadcast on.
@@ -194,6 +289,22 @@ protected:
             for (const QString& dev : {QStringLiteral("lo"), ns == program ? vp : vs})
                 ASSERT_TRUE(in(ns, {QStringLiteral("link"), QStringLiteral("set"), dev,
                                     QStringLiteral("up")}));
+    }
+    static bool in(const QString& ns, const QStringList& args) {
+        return ip(QStringList{QStringLiteral("-n"), ns} + args);
+    }
+    // dmctl of the staged program folder run in the program's namespace.
+    QStringList dmctlInProgram(const QStringList& args) const {
+        return QStringList{QStringLiteral("ip"),
+                           QStringLiteral("netns"),
+                           QStringLiteral("exec"),
+                           program,
+                           dmctlPath(),
+                           QStringLiteral("--program-folder"),
+                           stagedProgramFolder(),
+                           QStringLiteral("--language"),
+                           QStringLiteral("ENG")} +
+               args;
     }
     void TearDown() override {
         sims.clear();
@@ -209,7 +320,30 @@ protected:
         sims.push_back(std::move(s));
     }
 
+    // The transfer commands' discovery probes the serial ports of the program folder's
+    // map; these all lead nowhere, so the machine's own ports stay untouched.
+    static void keepSerialPortsOff(const ScratchProgramFolder& folder) {
+        for (int n = 1; n <= SerialPortMap::PortCount; ++n)
+            ASSERT_TRUE(writeIniValue(folder.path(QStringLiteral("System/terminal.ini")),
+                                      QStringLiteral("Serial"),
+                                      QStringLiteral("COM") + QString::number(n),
+                                      folder.path(QStringLiteral("no-such-tty"))));
+    }
+    // How many lines of the first scale's frame log (--log) contain what, waiting until
+    // at least atLeast have come through the pipe or three seconds have passed.
+    qsizetype logCount(const QString& what, qsizetype atLeast) {
+        QDeadlineTimer deadline(3000);
+        do {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+            simLog += sims.front()->output();
+        } while (simLog.count(what) < atLeast && !deadline.hasExpired());
+        return simLog.count(what);
+    }
+
     QString scales, program;
+    QString simLog;
+    QString vs, vp; // the ends of the veth pair in the scales' and the program's namespace
     QStringList made;
     std::vector<std::unique_ptr<SimProcess>> sims;
 };
@@ -238,6 +372,80 @@ TEST_F(NamespaceDiscovery, FindsTheScalesInTheOrderOfTheirAnswers) {
     EXPECT_FALSE(err.contains(QStringLiteral("10.78.1"))) << err.toStdString();
 }
 
+// An interface that is down but keeps its address cannot send the broadcast: that
+// interface finds nothing, without a word on standard error and without spinning, and
+// the other one finds its scale as usual.
+TEST_F(NamespaceDiscovery, AnInterfaceThatCannotBroadcastIsPassedOverQuietly) {
+    const QString down = QStringLiteral("vd") + vp.mid(2), peer = QStringLiteral("ve") + vp.mid(2);
+    ASSERT_TRUE(in(program,
+                   {QStringLiteral("link"), QStringLiteral("add"), down, QStringLiteral("type"),
+                    QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), peer}));
+    ASSERT_TRUE(in(program, {QStringLiteral("addr"), QStringLiteral("add"),
+                             QStringLiteral("10.79.1.1/24"), QStringLiteral("dev"), down}));
+    startScale(2, {QStringLiteral("--mode"), QStringLiteral("2")});
+
+    QTemporaryDir runtime; // keeps Qt's note about a missing runtime folder off stderr
+    const Measured m =
+        runMeasured(dmctlInProgram({QStringLiteral("discover"), QStringLiteral("--seconds"),
+                                    QStringLiteral("1"), QStringLiteral("--no-serial")}),
+                    {QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()});
+    EXPECT_EQ(m.exitCode, 0);
+    EXPECT_EQ(m.out, QStringLiteral("10.77.1.2 2 QEL\n"));
+    EXPECT_EQ(m.err.count(u'\n'), 0) << m.err.left(500).toStdString();
+    // Listening on the working interface takes a second of waiting, not of computing.
+    EXPECT_GE(m.wallSeconds, 1.0);
+    EXPECT_LT(m.cpuSeconds, m.wallSeconds / 4)
+        << "cpu " << m.cpuSeconds << " s, wall " << m.wallSeconds << " s";
+
+    // Asked for, the failure is told once.
+    const Measured verbose =
+        runMeasured(dmctlInProgram({QStringLiteral("discover"), QStringLiteral("--seconds"),
+                                    QStringLiteral("0.2"), QStringLiteral("--no-serial"),
+                                    QStringLiteral("--verbose")}),
+                    {QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()});
+    EXPECT_EQ(verbose.err.count(QStringLiteral("broadcast 10.79.1.255 failed")), 1)
+        << verbose.err.left(500).toStdString();
+    EXPECT_LT(verbose.err.count(u'\n'), 5) << verbose.err.left(500).toStdString();
+}
+
+// A scale that the broadcasts of two interfaces both reach answers twice, and is still
+// one scale: once in the list, one upload.
+TEST_F(NamespaceDiscovery, AScaleReachedThroughTwoInterfacesIsFoundOnce) {
+    ASSERT_TRUE(in(program, {QStringLiteral("addr"), QStringLiteral("add"),
+                             QStringLiteral("10.88.1.1/24"), QStringLiteral("dev"), vp}));
+    ASSERT_TRUE(in(scales, {QStringLiteral("addr"), QStringLiteral("add"),
+                            QStringLiteral("10.88.1.2/24"), QStringLiteral("dev"), vs}));
+    QTemporaryDir files;
+    startScale(2, {QStringLiteral("--mode"), QStringLiteral("1"), QStringLiteral("--folder"),
+                   files.path(), QStringLiteral("--log")});
+
+    QTemporaryDir runtime;
+    const QString xdg = QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path();
+    const Measured found =
+        runMeasured(dmctlInProgram({QStringLiteral("discover"), QStringLiteral("--seconds"),
+                                    QStringLiteral("0.3"), QStringLiteral("--no-serial"),
+                                    QStringLiteral("--verbose")}),
+                    {xdg});
+    EXPECT_EQ(found.exitCode, 0) << found.err.toStdString();
+    EXPECT_EQ(found.out, QStringLiteral("10.77.1.2 1 ZUN\n")) << found.err.toStdString();
+    for (const char* b : {"broadcast 10.77.1.255\n", "broadcast 10.88.1.255\n"})
+        EXPECT_TRUE(found.err.contains(QString::fromLatin1(b))) << found.err.toStdString();
+    // The scale did answer both.
+    EXPECT_EQ(logCount(QStringLiteral("answer 34 bytes"), 2), 2);
+
+    ScratchProgramFolder folder;
+    keepSerialPortsOff(folder);
+    const Measured upload =
+        runMeasured({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), program,
+                     folder.path(QStringLiteral("dmctl")), QStringLiteral("--language"),
+                     QStringLiteral("ENG"), QStringLiteral("upload"), QStringLiteral("--found")},
+                    {xdg});
+    EXPECT_EQ(upload.exitCode, 0) << upload.err.toStdString();
+    EXPECT_EQ(upload.out.count(QStringLiteral("Uploading completed")), 1)
+        << upload.out.toStdString();
+    EXPECT_EQ(logCount(QStringLiteral("<- OpenExchange"), 1), 1);
+}
+
 // The transfer commands on the scales one discovery pass finds: totals from every scale,
 // goods to every scale, and a download that will not guess between two scales.
 TEST_F(NamespaceDiscovery, TransferCommandsTakeTheScalesFound) {
@@ -253,6 +461,7 @@ TEST_F(NamespaceDiscovery, TransferCommandsTakeTheScalesFound) {
         startScale(2 + k, {QStringLiteral("--folder"), files[k].path()});
     }
     ScratchProgramFolder folder;
+    keepSerialPortsOff(folder);
     const auto dmctl = [&](const QStringList& args, int* code) {
         QProcess p;
         p.start(QStringLiteral("ip"),

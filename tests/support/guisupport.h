@@ -26,8 +26,8 @@ inline void whenShown(QWidget* window, std::function<void()> check) {
     });
 }
 
-// The window's discovery broadcasts on no interface, so a test never sends to the
-// machine's network.
+// The window's discovery broadcasts on no interface and probes no serial port, so a test
+// never sends to the machine's network or opens its serial devices.
 inline void keepDiscoveryQuiet(gui::TForm1& form) {
     DiscoveryOptions quiet;
     quiet.interfaces = [] { return QList<InterfaceAddress>(); };

@@ -2,6 +2,9 @@
 
 #include "transfertest.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 using namespace dm;
 using namespace dm::test;
 
@@ -73,6 +76,33 @@ TEST_F(ScalesListTest, ChoiceItemsNameKnownScalesAndAddNewOnesAtOnce) {
     // Known to the database now, they read as such the next time.
     EXPECT_EQ(PrepareScaleChoice(db, found).at(2),
               QStringLiteral("New (IP: COM2, Keypad: Keypad 1) QEL"));
+}
+
+// A scale reached twice in a pass (here: listened for on two "interfaces" that both lead
+// to it, on loopback) answers twice, and the choice dialog lists it once, so it is
+// ticked, and uploaded to, once.
+TEST_F(ScalesListTest, AScaleThatAnswersTwiceIsOneChoice) {
+    const QString address = QStringLiteral("127.0.0.46");
+    startSim(address, QStringLiteral("twice"), {QStringLiteral("--mode"), QStringLiteral("1")});
+    DiscoveryOptions o;
+    o.listenMs = 150;
+    o.bindAddress = QHostAddress(QStringLiteral("127.0.0.45"));
+    o.interfaces = [address] {
+        const InterfaceAddress scale{address, QStringLiteral("255.255.255.254")};
+        return QList<InterfaceAddress>{scale, scale};
+    };
+    ScaleDiscovery discovery(o);
+    discovery.start();
+    QDeadlineTimer deadline(10000);
+    while (discovery.passesEnded() == 0 && !deadline.hasExpired())
+        QThread::msleep(5);
+    discovery.stop();
+    ASSERT_GT(discovery.passesEnded(), 0u);
+    const FoundScales found = discovery.snapshot();
+    EXPECT_EQ(found, (FoundScales{{address}, {QString(QChar(1))}}));
+    EXPECT_EQ(PrepareScaleChoice(db, found),
+              QStringList{QStringLiteral("Новые (IP: 127.0.0.46, Keypad: Keypad 1) ZUN")});
+    EXPECT_EQ(scaleRows(), QStringList{QStringLiteral("New|127.0.0.46|<null>|Keypad 1")});
 }
 
 TEST(ScaleChoiceTicks, SingleAndMultipleChoiceRules) {

@@ -72,6 +72,11 @@ TForm1::TForm1(const ProgramFolder& folder, QWidget* parent)
     : QMainWindow(parent), m_folder(folder), m_db(std::make_unique<Database>()),
       m_discovery(std::make_unique<ScaleDiscovery>()) {
     setObjectName(QStringLiteral("Form1"));
+    // Every pass reads the serial ports again: an adapter is often plugged in while the
+    // program runs.
+    DiscoveryOptions discovery;
+    discovery.serialPortMap = serialPortMapReader(m_folder.terminalIni());
+    m_discovery->setOptions(discovery);
     m_ownNotifier = std::make_unique<MessageBoxNotifier>(this);
     m_notifier = m_ownNotifier.get();
     buildWindow();
@@ -188,7 +193,6 @@ QList<QToolButton*> TForm1::transferButtons() const {
 
 void TForm1::FormCreate() {
     ShellState& s = shell();
-    s.ComPortList = probeComPorts();
     s.MessageLines.clear();
     ReloadAll();
     PageControl->setCurrentIndex(GoodsPageIndex);
@@ -266,8 +270,6 @@ bool TForm1::ReloadAll() {
 }
 
 void TForm1::StartDiscovery() {
-    // The port list is complete before the thread first reads it and never changes.
-    m_discovery->setComPorts(shell().ComPortList);
     m_discovery->start();
 }
 
