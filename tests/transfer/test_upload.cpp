@@ -232,8 +232,11 @@ TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
         int address;
         int dropAt; // frame 1 is OpenExchange, 2 the goods block, 3 the first ticket block
         const char* lostIn;
+        const char* goodsLine; // under the reason when the goods came in part
     };
-    const Case cases[] = {{151, 2, "products.dat"}, {152, 3, "RVT.dat"}};
+    const Case cases[] = {
+        {151, 2, "products.dat", " / The scales took 0 of 1 goods blocks (Dropping <127.0.0.151>)"},
+        {152, 3, "RVT.dat", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         sink.events.clear();
@@ -254,8 +257,8 @@ TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
         EXPECT_EQ(outcome.scales[0].error, reason);
         EXPECT_TRUE(outcome.scales[1].completed);
         const QStringList notices = sink.notices();
-        const qsizetype error =
-            notices.indexOf(QStringLiteral("pink: Uploading error / ") + reason);
+        const qsizetype error = notices.indexOf(QStringLiteral("pink: Uploading error / ") +
+                                                reason + QString::fromLatin1(c.goodsLine));
         ASSERT_GE(error, 0) << notices.join(u'\n').toStdString();
         EXPECT_EQ(notices.value(error + 1), QStringLiteral("blue: Connecting..."));
         EXPECT_EQ(notices.last(),
@@ -266,7 +269,8 @@ TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
     EXPECT_EQ(next.file(QStringLiteral("keyboard.dat")), readFile(exported("keyboard.dat")));
 }
 
-// Over a serial line the scale that says nothing gets each frame four times, unchanged.
+// Over a serial line the scale that says nothing gets each frame four times, unchanged;
+// a block that none of them brings an answer to ends the scale's turn.
 class SerialUploadTest : public UploadTest {
 protected:
     void SetUp() override {
@@ -280,42 +284,32 @@ protected:
 };
 
 TEST_F(SerialUploadTest, AnUnansweredBlockIsSentFourTimesByteForByte) {
-    struct Case {
-        FileKind kind;
-        qsizetype size;
-        UploadResult result;
-        int blocksSent; // the goods file stops at its first unanswered block
-    };
-    const Case cases[] = {
-        {FileKind::Goods, 1500, UploadResult::NoReply, 1},
-        {FileKind::Operators, 1500, UploadResult::Completed, 2},
-    };
     QSerialPort scale(pair.second());
     ASSERT_TRUE(scale.open(QIODevice::ReadWrite));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.kind));
-        const QByteArray data = pattern(c.size);
+    for (const FileKind kind : {FileKind::Goods, FileKind::Operators}) {
+        SCOPED_TRACE(int(kind));
+        const QByteArray data = pattern(1500);
         writeFile(exported("file.dat"), data);
         auto link = connect(QStringLiteral("COM1"));
-        EXPECT_EQ(SendFileBlocks(*link, exported("file.dat"), c.kind, sink), c.result);
+        BlocksTaken taken;
+        try {
+            SendFileBlocks(*link, exported("file.dat"), kind, sink, &taken);
+            ADD_FAILURE() << "an unanswered block did not end the turn";
+        } catch (const ScaleTurnError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("The scales did not answer in time: file.dat, 1"));
+        }
+        EXPECT_EQ(taken.taken, 0);
+        EXPECT_EQ(taken.total, 2);
         link->close();
 
-        QByteArray expected;
-        for (int block = 1; block <= c.blocksSent; ++block) {
-            const qsizetype offset = (block - 1) * 1024;
-            const QByteArray frame =
-                EncodeFrame(ScaleCommand::WriteBlock,
-                            blockPayload(quint8(c.kind), 2, quint16(block),
-                                         QByteArrayView(data).sliced(
-                                             offset, qMin<qsizetype>(1024, c.size - offset))));
-            expected += frame.repeated(4);
-        }
+        const QByteArray frame = EncodeFrame(ScaleCommand::WriteBlock,
+                                             blockPayload(quint8(kind), 2, 1, data.first(1024)));
         QByteArray arrived;
         while (scale.waitForReadyRead(300))
             arrived += scale.readAll();
         arrived += scale.readAll();
-        EXPECT_EQ(arrived.size(), expected.size());
-        EXPECT_TRUE(arrived == expected);
+        EXPECT_EQ(arrived.size(), frame.size() * 4);
+        EXPECT_TRUE(arrived == frame.repeated(4));
     }
 }
 
