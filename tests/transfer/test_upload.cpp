@@ -269,6 +269,74 @@ TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
     EXPECT_EQ(next.file(QStringLiteral("keyboard.dat")), readFile(exported("keyboard.dat")));
 }
 
+// A scale that took only part of the goods is named with how many goods blocks it took,
+// where its completion would have been: alone after a Stop, under the error when a block
+// went unanswered. A block unanswered in time ends the turn: nothing more is sent, so
+// nothing the scale says late is taken for another block's answer.
+TEST_F(UploadTest, AScaleThatTookPartOfTheGoodsIsNamedWithHowManyBlocks) {
+    addGoodsBeyond(2100); // three goods blocks
+    const QString fault = QStringLiteral("--fault");
+    const QStringList block2{QStringLiteral("--fault-block"), QStringLiteral("1:2")};
+    const QString unanswered2 =
+        QStringLiteral("pink: Uploading error / The scales did not answer in time: products.dat, "
+                       "2 / The scales took 1 of 3 goods blocks (Part <127.0.0.%1>)");
+    struct Case {
+        const char* name;
+        int address;
+        QStringList simArgs;
+        QString line; // where the completion would have been
+        qsizetype goodsStored;
+        bool otherFilesSent;
+    };
+    const Case cases[] = {
+        {"Stop",
+         153,
+         {QStringLiteral("--stop-at-block"), QStringLiteral("2")},
+         QStringLiteral("pink: The scales took 1 of 3 goods blocks (Part <127.0.0.153>)"),
+         1024,
+         true},
+        {"SilentAtBlock2", 154, QStringList{fault, QStringLiteral("silent")} + block2,
+         unanswered2.arg(154), 2048, false},
+        {"LateAtBlock2", 155,
+         QStringList{fault, QStringLiteral("late"), QStringLiteral("--late-ms"),
+                     QStringLiteral("700")} +
+             block2,
+         unanswered2.arg(155), 2048, false},
+        {"SilentScale",
+         156,
+         {fault, QStringLiteral("silent")},
+         QStringLiteral("pink: Uploading error / The scales did not answer in time: products.dat, "
+                        "1 / The scales took 0 of 3 goods blocks (Part <127.0.0.156>)"),
+         1024,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        addScaleRow(QStringLiteral("Part"), at(c.address), QString());
+        Sim& sim = startSim(at(c.address), QString::fromLatin1(c.name), c.simArgs);
+
+        const TransferOutcome outcome = RunUpload(setup(), {at(c.address)});
+
+        EXPECT_FALSE(outcome.failed) << outcome.error.toStdString();
+        ASSERT_EQ(outcome.scales.size(), 1);
+        EXPECT_FALSE(outcome.scales[0].completed);
+        const QStringList events = noticesAndPauses();
+        ASSERT_GE(events.size(), 3);
+        EXPECT_EQ(events.mid(events.size() - 3), (QStringList{QStringLiteral("pause 1000"), c.line,
+                                                              QStringLiteral("pause 2000")}));
+        // What the scale stored: the goods blocks it was sent, and the other files only
+        // when the turn went on.
+        EXPECT_EQ(sim.file(QStringLiteral("products.dat")),
+                  readFile(exported("products.dat")).left(c.goodsStored));
+        for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"}) {
+            EXPECT_EQ(sim.file(QString::fromLatin1(name)),
+                      c.otherFilesSent ? readFile(exported(name)) : QByteArray())
+                << name;
+        }
+    }
+}
+
 // Over a serial line the scale that says nothing gets each frame four times, unchanged;
 // a block that none of them brings an answer to ends the scale's turn.
 class SerialUploadTest : public UploadTest {
@@ -310,6 +378,53 @@ TEST_F(SerialUploadTest, AnUnansweredBlockIsSentFourTimesByteForByte) {
         arrived += scale.readAll();
         EXPECT_EQ(arrived.size(), frame.size() * 4);
         EXPECT_TRUE(arrived == frame.repeated(4));
+    }
+}
+
+// A late answer to a block's first sending is that block's answer, and the retries go on
+// working; a block that none of the four sendings brings an answer to in time ends the turn.
+TEST_F(SerialUploadTest, ALateAnswerCountsOnlyForItsOwnBlock) {
+    addGoods(7, QStringLiteral("Cheese"), QStringLiteral("8.40"));
+    struct Case {
+        const char* name;
+        int port;
+        const char* lateMs; // the answer to goods block 1, first sending
+        QString line;       // where the completion would have been
+    };
+    const Case cases[] = {
+        {"WithinTheResending", 2, "600",
+         QStringLiteral("green: Uploading completed (Counter <COM2>)")},
+        {"AfterTheFourthSending", 3, "2000",
+         QStringLiteral("pink: Uploading error / The scales did not answer in time: products.dat, "
+                        "1 / The scales took 0 of 1 goods blocks (Counter <COM3>)")},
+    };
+    std::vector<std::unique_ptr<PtyPair>> pairs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        const auto& port = pairs.emplace_back(std::make_unique<PtyPair>());
+        ASSERT_TRUE(port->isValid());
+        const QString address = QStringLiteral("COM%1").arg(c.port);
+        useSerialPorts(iniDir.filePath(QStringLiteral("terminal.ini")), {{c.port, port->first()}});
+        addScaleRow(QStringLiteral("Counter"), address, QString());
+        Sim& sim = startSim(address, QString::fromLatin1(c.name),
+                            {QStringLiteral("--no-network"), QStringLiteral("--serial"),
+                             port->second(), QStringLiteral("--fault"), QStringLiteral("late"),
+                             QStringLiteral("--late-ms"), QString::fromLatin1(c.lateMs),
+                             QStringLiteral("--fault-block"), QStringLiteral("1:1")});
+
+        const TransferOutcome outcome = RunUpload(setup(), {address});
+
+        const bool whole = c.line.startsWith(QStringLiteral("green"));
+        EXPECT_EQ(outcome.allCompleted(), whole) << outcome.error.toStdString();
+        EXPECT_EQ(sink.notices().last(), c.line);
+        EXPECT_EQ(sim.file(QStringLiteral("products.dat")), readFile(exported("products.dat")));
+        for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"})
+            EXPECT_EQ(sim.file(QString::fromLatin1(name)),
+                      whole ? readFile(exported(name)) : QByteArray())
+                << name;
+        EXPECT_EQ(sim.frames(QStringLiteral("WriteBlock kind 1 "), whole ? 2 : 4).size(),
+                  whole ? 2 : 4);
     }
 }
 
