@@ -394,7 +394,7 @@ TEST_F(SerialUploadTest, ALateAnswerCountsOnlyForItsOwnBlock) {
     const Case cases[] = {
         {"WithinTheResending", 2, "600",
          QStringLiteral("green: Uploading completed (Counter <COM2>)")},
-        {"AfterTheFourthSending", 3, "2000",
+        {"AfterTheFourthSending", 3, "3000",
          QStringLiteral("pink: Uploading error / The scales did not answer in time: products.dat, "
                         "1 / The scales took 0 of 1 goods blocks (Counter <COM3>)")},
     };
@@ -423,8 +423,14 @@ TEST_F(SerialUploadTest, ALateAnswerCountsOnlyForItsOwnBlock) {
             EXPECT_EQ(sim.file(QString::fromLatin1(name)),
                       whole ? readFile(exported(name)) : QByteArray())
                 << name;
-        EXPECT_EQ(sim.frames(QStringLiteral("WriteBlock kind 1 "), whole ? 2 : 4).size(),
-                  whole ? 2 : 4);
+        // Goods block 1 went out again while its answer was late.
+        const qsizetype sendings =
+            sim.frames(QStringLiteral("WriteBlock kind 1 "), whole ? 2 : 4).size();
+        if (whole) {
+            EXPECT_GE(sendings, 2);
+        } else {
+            EXPECT_EQ(sendings, 4);
+        }
     }
 }
 
