@@ -11,6 +11,13 @@ using namespace dm;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     (void)replyCode(bytes);
+    // The reply against each kind of request, and the bytes taken as a request too.
+    for (const QByteArray& request :
+         {EncodeFrame(ScaleCommand::ReadBlock, readRequestPayload(1, 2)),
+          EncodeFrame(ScaleCommand::WriteBlock, blockPayload(10, 3, 2, "x")),
+          EncodeFrame(ScaleCommand::OpenExchange)})
+        (void)replyAnswers(request, bytes);
+    (void)replyAnswers(bytes, bytes.left(bytes.size() / 2));
     if (const auto block = parseBlockReply(bytes)) {
         if (block->data.size() != block->count ||
             block->data.data() + block->count > bytes.constData() + bytes.size())

@@ -32,13 +32,14 @@ ScaleFileKind fileKindOf(FileKind kind) {
     return ScaleFileKind::Operators;
 }
 
-// TCP: one read. Serial: read again while nothing comes, until the give-up time since
-// the request has passed.
+// The answer to the request just sent. TCP: one wait. Serial: wait again while nothing
+// comes, until the give-up time since the request has passed. Replies to earlier
+// requests are thrown away on the way.
 QByteArray readReply(const TransferSetup& setup, ScaleLink& link, const QElapsedTimer& since) {
-    QByteArray reply = link.read();
+    QByteArray reply = link.readAnswer();
     if (link.address().isSerial())
         while (reply.isEmpty() && since.elapsed() <= setup.serialReceiveGiveUpMs)
-            reply = link.read();
+            reply = link.readAnswer();
     return reply;
 }
 
@@ -137,10 +138,15 @@ qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind) {
             if (!code) { // fewer than 6 bytes
                 if (!link.isOpen())
                     throw ScaleTurnError(transfertext::connectionLost(fileName));
-                // Nothing came at all: the file stays empty. Part of a file is never taken
-                // for the whole; the file keeps what it held before.
+                // Part of a file is never taken for the whole; the file keeps what it held
+                // before.
                 if (done < total)
                     throw ScaleTurnError(transfertext::fileIncomplete(fileName, done, total));
+                // No answer at all: what the request still brings could be taken for the
+                // answer to the next one, so the turn ends here.
+                if (reply.isEmpty())
+                    throw ScaleTurnError(transfertext::noAnswer(fileName, int(block)));
+                // A short answer to the first request: the file stays empty.
                 break;
             }
             if (*code == quint8(ReplyCode::FileAbsent)) {

@@ -8,14 +8,16 @@
 namespace dm {
 
 // Asks the scale for a file block by block with ReadBlock and writes what comes into its
-// file in the export folder. It ends at the block that the scale's latest total names
-// (or passes), at FileAbsent ("F"; for the goods and totals files with their message and
-// a 2000 ms pause; the file is left empty), at a total of 0 (an empty file) and at a
-// first reply of fewer than 6 bytes (nothing came: an empty file). Returns the number of
-// data bytes written. A short reply after some blocks but before the last, a frame that
-// cannot be written and a link that has gone throw ScaleTurnError; a reply of 6 bytes or
-// more that is too short for its header or data throws LinkError. Whatever is thrown,
-// the file keeps what it held before.
+// file in the export folder. Each reply must answer its own request (kind and block
+// number): replies to earlier requests are thrown away. It ends at the block that the
+// scale's latest total names (or passes), at FileAbsent ("F"; for the goods and totals
+// files with their message and a 2000 ms pause; the file is left empty), at a total of 0
+// (an empty file) and at a first reply of 1 to 5 bytes (an empty file). Returns the
+// number of data bytes written. A request that gets no answer in time, a short reply
+// after some blocks but before the last, a frame that cannot be written and a link that
+// has gone throw ScaleTurnError (the caller closes the link, so nothing that comes late
+// is read); a reply of 6 bytes or more that is too short for its header or data throws
+// LinkError. Whatever is thrown, the file keeps what it held before.
 qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind);
 
 // Fetches the goods, ticket, operators and keypad files from one scale and imports each

@@ -114,6 +114,31 @@ std::optional<quint8> replyCode(QByteArrayView reply) {
     return quint8(reply[frame::ReplyCodeOffset]);
 }
 
+bool replyAnswers(QByteArrayView request, QByteArrayView reply) {
+    const std::optional<quint8> code = replyCode(reply);
+    if (!code || request.size() <= frame::ReplyCodeOffset)
+        return true;
+    const auto command = ScaleCommand(quint8(request[frame::ReplyCodeOffset]));
+    ReplyCode answer;
+    switch (command) {
+    case ScaleCommand::ReadBlock:
+        answer = ReplyCode::FileAbsent;
+        break;
+    case ScaleCommand::WriteBlock:
+        answer = ReplyCode::Stop;
+        break;
+    default:
+        return true;
+    }
+    if (*code != quint8(command) && *code != quint8(answer))
+        return false;
+    // Kind and block number sit at the same places in the request and in the reply.
+    constexpr qsizetype kindAt = 6, numberAt = 9;
+    if (reply.size() < numberAt + 2 || request.size() < numberAt + 2)
+        return true;
+    return reply[kindAt] == request[kindAt] && le16(reply, numberAt) == le16(request, numberAt);
+}
+
 std::optional<BlockReply> parseBlockReply(QByteArrayView reply, BlockReplyError* error) {
     auto fail = [&](BlockReplyError e) -> std::optional<BlockReply> {
         if (error)

@@ -92,6 +92,15 @@ enum class BlockReplyError { None, TooShortForHeader, TooShortForData };
 // None when the reply is shorter than its header (13 bytes) or than the count it gives.
 std::optional<BlockReply> parseBlockReply(QByteArrayView reply, BlockReplyError* error = nullptr);
 
+// Whether a reply answers a request (the whole frame that was sent), as far as the reply
+// tells. Its code at byte 5 must be the request's command, or the reply code that answers
+// it (FileAbsent a ReadBlock, Stop a WriteBlock); where it is long enough to carry them,
+// its file kind (byte 6) and block number (bytes 9-10) must be the request's. A reply
+// that does not reach byte 5 cannot tell and is taken as the answer, and so is any reply
+// to a request other than ReadBlock and WriteBlock (OpenExchange, whose reply is not
+// looked at). A reply that fails these answers another request: a late one.
+bool replyAnswers(QByteArrayView request, QByteArrayView reply);
+
 // The mode code of a discovery answer: byte 16 of an answer exactly 34 bytes long;
 // any other length is not a scale.
 std::optional<quint8> identifyMode(QByteArrayView answer);

@@ -74,11 +74,32 @@ QByteArray ScaleLink::read() {
 }
 
 QByteArray ScaleLink::read(int firstByteMs) {
+    return readReply(firstByteMs, stopsAtFrameEnd());
+}
+
+QByteArray ScaleLink::readAnswer() {
+    return readAnswer(m_timings.firstByteMs);
+}
+
+QByteArray ScaleLink::readAnswer(int firstByteMs) {
+    const QDeadlineTimer limit(firstByteMs);
+    int wait = firstByteMs;
+    for (;;) {
+        QByteArray reply = readReply(wait, true);
+        if (reply.isEmpty() || replyAnswers(m_frame, reply))
+            return reply;
+        // A late reply to an earlier request: not this one's answer.
+        wait = int(limit.remainingTime());
+        if (wait <= 0)
+            return {};
+    }
+}
+
+QByteArray ScaleLink::readReply(int firstByteMs, bool frameRule) {
     QIODevice* dev = device();
     QByteArray got;
     if (!dev || m_inIdle)
         return got;
-    bool frameRule = stopsAtFrameEnd();
     // How many more bytes to take now: up to the end of the announced frame (at most
     // the largest frame), up to the header while it is not known yet, or what the cap
     // of a reply that is no frame leaves.

@@ -56,8 +56,7 @@ public:
     virtual bool isOpen() const = 0;
 
     // Writes all bytes; unread bytes of an earlier reply are dropped first (for at most
-    // gapMs, so a peer that never stops sending cannot hold the write), so that a late
-    // answer to one request is never taken for the answer to the next. False when the
+    // gapMs, so a peer that never stops sending cannot hold the write). False when the
     // link is not open or the bytes did not go out.
     bool write(QByteArrayView bytes);
     // Encodes a frame into the link's own frame buffer and writes it.
@@ -72,6 +71,16 @@ public:
     // MaxReplyFrame; anything else is cut at MaxReplyBytes. Empty when nothing came.
     QByteArray read();
     QByteArray read(int firstByteMs);
+    // The answer to the last frame sent (a resent frame is the same request, so a late
+    // answer to its first sending is taken). Replies that answer another request
+    // (replyAnswers) are thrown away and the wait goes on; the first-byte limit counts
+    // from the call, not from each reply. Each reply is read up to the end of its frame,
+    // on either transport, so an answer that follows a thrown-away reply at once is not
+    // lost with it. Empty when no answer came in time: the request stays unanswered, and
+    // whatever it still brings may come during the next read, so the caller ends the
+    // exchange and closes the link.
+    QByteArray readAnswer();
+    QByteArray readAnswer(int firstByteMs);
 
     const ScaleAddress& address() const { return m_address; }
     const LinkTimings& timings() const { return m_timings; }
@@ -109,6 +118,8 @@ protected:
     static int idleSlice(const QDeadlineTimer& until);
 
 private:
+    QByteArray readReply(int firstByteMs, bool frameRule);
+
     ScaleAddress m_address;
     LinkTimings m_timings;
     QByteArray m_frame;

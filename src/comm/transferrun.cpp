@@ -109,6 +109,18 @@ QString fileIncomplete(const QString& fileName, int received, int total) {
            QStringLiteral(": ") + fileName + QStringLiteral(" (%1/%2)").arg(received).arg(total);
 }
 
+QString noAnswer(const QString& fileName, int block) {
+    return LangText(u"Text", u"NoAnswer", u"The scales did not answer in time") +
+           QStringLiteral(": ") + fileName + QStringLiteral(", %1").arg(block);
+}
+
+QString goodsPartial(const QString& name, const QString& address, int taken, int total) {
+    return LangText(u"Text", u"TransmitPartial", u"The scales took %1 of %2 goods blocks")
+               .arg(taken)
+               .arg(total) +
+           QStringLiteral(" (") + name + QStringLiteral(" <") + address + QStringLiteral(">)");
+}
+
 } // namespace transfertext
 
 namespace detail {
@@ -125,9 +137,9 @@ void notice(TransferSetup& setup, const QString& line, QRgb colour) {
 }
 
 void turnFailed(TransferSetup& setup, ScaleOutcome& scale, const QString& line,
-                const ScaleTurnError& error) {
+                const ScaleTurnError& error, const QStringList& more) {
     scale.error = error.text();
-    setup.sink.showMessage({line, scale.error}, panelcolour::Pink);
+    setup.sink.showMessage(QStringList{line, scale.error} + more, panelcolour::Pink);
     setup.sink.processEvents();
 }
 
@@ -146,9 +158,10 @@ std::unique_ptr<ScaleLink> connectToScale(TransferSetup& setup, ScaleOutcome& sc
         return nullptr;
     }
     scale.connected = true;
-    // The scale answers the opening of an exchange; what it says does not matter.
+    // The scale answers the opening of an exchange; what it says does not matter. An
+    // answer that comes late answers no later request, and is thrown away then.
     link->sendFrame(ScaleCommand::OpenExchange);
-    link->read();
+    link->readAnswer();
     return link;
 }
 

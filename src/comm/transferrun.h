@@ -90,6 +90,10 @@ QString totalsAbsent();
 // Reasons that end a scale's turn.
 QString connectionLost(const QString& fileName);
 QString fileIncomplete(const QString& fileName, int received, int total);
+// A request that got no answer in time (block from 1).
+QString noAnswer(const QString& fileName, int block);
+// The line of an upload in which the scale took only part of the goods file.
+QString goodsPartial(const QString& name, const QString& address, int taken, int total);
 } // namespace transfertext
 
 namespace detail {
@@ -102,10 +106,10 @@ std::unique_ptr<ScaleLink> connectToScale(TransferSetup& setup, ScaleOutcome& sc
 QString errorText(const std::exception& e);
 // Shows a notice and lets the window paint it.
 void notice(TransferSetup& setup, const QString& line, QRgb colour);
-// Ends a scale's turn with an error: the fixed line with the reason under it, on pink,
-// where its completion message would have been.
+// Ends a scale's turn with an error: the fixed line with the reason under it, and any
+// further lines under that, on pink, where its completion message would have been.
 void turnFailed(TransferSetup& setup, ScaleOutcome& scale, const QString& line,
-                const ScaleTurnError& error);
+                const ScaleTurnError& error, const QStringList& more = {});
 } // namespace detail
 
 } // namespace dm

@@ -39,19 +39,24 @@ QByteArray readWholeFile(const QString& path) {
 }
 
 // A serial line may lose a frame; the scale then says nothing, and the same frame is
-// worth sending again. Over TCP nothing is lost, so one read is all there is. A frame
-// that cannot be written, or a short reply from a link that has gone, ends the turn.
-QByteArray readBlockReply(ScaleLink& link, const QString& path) {
-    QByteArray reply = link.read();
+// worth sending again (a late answer to an earlier sending of it is its answer all the
+// same). Over TCP nothing is lost, so one wait is all there is. A frame that cannot be
+// written, or a short reply from a link that has gone, ends the turn; so does a block that
+// got no answer at all, since what it still brings could be taken for the answer to the
+// next block.
+QByteArray readBlockReply(ScaleLink& link, const QString& path, quint16 block) {
+    QByteArray reply = link.readAnswer();
     if (link.address().isSerial()) {
         for (int attempt = 1; attempt < SerialAttempts && reply.size() < UsableReply; ++attempt) {
             if (!link.resendFrame())
                 connectionLost(path);
-            reply = link.read();
+            reply = link.readAnswer();
         }
     }
     if (reply.size() < UsableReply && !link.isOpen())
         connectionLost(path);
+    if (reply.isEmpty())
+        throw ScaleTurnError(transfertext::noAnswer(QFileInfo(path).fileName(), block));
     return reply;
 }
 
@@ -78,10 +83,19 @@ void serveScale(TransferSetup& setup, ScaleOutcome& scale) {
         return found.isEmpty() ? folder.filePath(CanonicalScaleFileName(kind)) : found;
     };
     // The goods result decides the completion message; the other files go out anyway.
-    // A lost connection ends this scale's turn with its error line instead.
+    // A scale that took only part of the goods gets a line that says how much instead.
+    // A lost connection or an unanswered block ends this scale's turn with its error line.
     UploadResult goods = UploadResult::Completed;
+    BlocksTaken goodsBlocks;
+    const auto partialGoods = [&] {
+        return goodsBlocks.taken < goodsBlocks.total
+                   ? QStringList{transfertext::goodsPartial(scale.name, scale.address,
+                                                            goodsBlocks.taken, goodsBlocks.total)}
+                   : QStringList();
+    };
     try {
-        goods = SendFileBlocks(*link, fileOf(ScaleFileKind::Goods), FileKind::Goods, setup.sink);
+        goods = SendFileBlocks(*link, fileOf(ScaleFileKind::Goods), FileKind::Goods, setup.sink,
+                               &goodsBlocks);
         SendFileBlocks(*link, fileOf(ScaleFileKind::Ticket), FileKind::Ticket, setup.sink);
         SendFileBlocks(*link, fileOf(ScaleFileKind::Operators), FileKind::Operators, setup.sink);
         CurrentRowKeeper keeper(setup.db.keypads());
@@ -91,7 +105,7 @@ void serveScale(TransferSetup& setup, ScaleOutcome& scale) {
         link->close();
         link.reset();
         setup.pauses.pause(1000);
-        detail::turnFailed(setup, scale, transfertext::uploadingError(), e);
+        detail::turnFailed(setup, scale, transfertext::uploadingError(), e, partialGoods());
         setup.pauses.pause(2000);
         return;
     }
@@ -103,6 +117,8 @@ void serveScale(TransferSetup& setup, ScaleOutcome& scale) {
         setup.sink.showMessage(transfertext::uploadingCompleted(scale.name, scale.address),
                                panelcolour::MoneyGreen);
         scale.completed = true;
+    } else {
+        setup.sink.showMessage(partialGoods(), panelcolour::Pink);
     }
     setup.sink.processEvents();
     setup.pauses.pause(2000);
@@ -110,11 +126,13 @@ void serveScale(TransferSetup& setup, ScaleOutcome& scale) {
 
 } // namespace
 
-UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind,
-                            TransferSink& sink) {
+UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind, TransferSink& sink,
+                            BlocksTaken* taken) {
     const QByteArray data = readWholeFile(path);
     const qsizetype blocks = (data.size() + frame::MaxBlockData - 1) / frame::MaxBlockData;
     const auto total = static_cast<quint16>(blocks);
+    if (taken)
+        *taken = {0, total};
 
     sink.showProgress();
     sink.setProgressTotal(total);
@@ -129,7 +147,7 @@ UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind,
                                 blockPayload(quint8(kind), total, static_cast<quint16>(i), part)))
                 connectionLost(path);
             sink.processEvents();
-            reply = readBlockReply(link, path);
+            reply = readBlockReply(link, path, static_cast<quint16>(i));
         } catch (const ScaleTurnError&) {
             sink.hideProgress();
             throw;
@@ -145,6 +163,8 @@ UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind,
                 return UploadResult::Stopped;
             }
         }
+        if (taken)
+            taken->taken = int(i);
         sink.setProgressDone(++done);
     }
     sink.hideProgress();

@@ -135,6 +135,46 @@ TEST(ScaleReply, CodesAndBlocks) {
     }
 }
 
+// A reply answers its request only when its code, and where it carries them its file kind
+// and block number, are the request's; a reply too short to tell is taken.
+TEST(ScaleReply, AnswersItsOwnRequestOnly) {
+    const QByteArray goods2 = EncodeFrame(ScaleCommand::ReadBlock, readRequestPayload(1, 2));
+    const QByteArray write3 =
+        EncodeFrame(ScaleCommand::WriteBlock, blockPayload(10, 4, 3, QByteArray(10, 'x')));
+    const QByteArray open = EncodeFrame(ScaleCommand::OpenExchange);
+    const auto block = [](quint8 kind, quint16 number) {
+        return EncodeFrame(ScaleCommand::ReadBlock, blockPayload(kind, 5, number, "data"));
+    };
+    const auto ack = [](quint8 kind, quint16 number) {
+        return EncodeFrame(ScaleCommand::WriteBlock, readRequestPayload(kind, number));
+    };
+    struct Case {
+        const char* name;
+        QByteArray request, reply;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"its block", goods2, block(1, 2), true},
+        {"an earlier block", goods2, block(1, 1), false},
+        {"another file's block", goods2, block(10, 2), false},
+        {"absent, bare", goods2, EncodeFrame(quint8(ReplyCode::FileAbsent)), true},
+        {"absent, for another file", goods2,
+         EncodeFrame(quint8(ReplyCode::FileAbsent), readRequestPayload(6, 2)), false},
+        {"the opening's reply", goods2, EncodeFrame(ScaleCommand::OpenExchange), false},
+        {"an acknowledgement", goods2, ack(1, 2), false},
+        {"too short for kind and number", goods2, block(1, 1).left(10), true},
+        {"too short for a code", goods2, hex("F855CE0100"), true},
+        {"its acknowledgement", write3, ack(10, 3), true},
+        {"a bare acknowledgement", write3, EncodeFrame(ScaleCommand::WriteBlock), true},
+        {"stop", write3, EncodeFrame(quint8(ReplyCode::Stop)), true},
+        {"the acknowledgement of the block before", write3, ack(10, 2), false},
+        {"a read block", write3, block(10, 3), false},
+        {"anything answers the opening", open, block(1, 1), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replyAnswers(c.request, c.reply), c.answers) << c.name;
+}
+
 TEST(ScaleReply, IdentifyAnswerIsExactlyThirtyFourBytes) {
     QByteArray answer(34, '\0');
     answer[16] = '\x01';

@@ -228,6 +228,35 @@ TEST_F(TcpLinkTest, LateAnswerIsNotTakenForTheNextOne) {
     EXPECT_TRUE(isReplyCode(link->read(1000), ReplyCode::FileAbsent));
 }
 
+// A scale answers in order: a late answer comes just before the answer to the request
+// after it. Only the answer to its own request is taken.
+TEST_F(TcpLinkTest, AnAnswerToAnEarlierRequestIsThrownAway) {
+    ASSERT_TRUE(
+        startSim(37, {Fault, QStringLiteral("late"), QStringLiteral("--fault-block"),
+                      QStringLiteral("1:1"), QStringLiteral("--late-ms"), QStringLiteral("300")}));
+    LinkTimings t;
+    t.firstByteMs = 150;
+    const QByteArray goods = sampleBytes(1500, 4);
+    QFile file(folder.filePath(QStringLiteral("products.dat")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(goods) == goods.size());
+    file.close();
+    auto link = openLink(t);
+    const auto ask = [&](quint16 block) {
+        link->sendFrame(ScaleCommand::ReadBlock,
+                        readRequestPayload(quint8(FileKind::Goods), block));
+    };
+    ask(1);
+    EXPECT_TRUE(link->readAnswer().isEmpty()); // block 1 is late
+    ask(2);
+    const QByteArray answer = link->readAnswer(1000);
+    const auto part = parseBlockReply(answer);
+    ASSERT_TRUE(part) << answer.toHex(' ').constData();
+    EXPECT_EQ(part->data.toByteArray(), goods.mid(1024));
+    // The late answer to block 1 was on the line before it, and is gone.
+    ask(1);
+    EXPECT_EQ(parseBlockReply(link->readAnswer(1000))->data.toByteArray(), goods.left(1024));
+}
+
 TEST_F(TcpLinkTest, ConnectWhereNothingListensFails) {
     address = simAddress(31);
     auto link = makeScaleLink(address);

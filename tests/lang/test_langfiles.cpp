@@ -171,6 +171,8 @@ const Entry kEntries[] = {
     {u"Text", u"ReceiveError", u"Downloading error"},
     {u"Text", u"ConnectionLost", u"The connection to the scales was lost"},
     {u"Text", u"FileIncomplete", u"The scales sent only part of the file"},
+    {u"Text", u"NoAnswer", u"The scales did not answer in time"},
+    {u"Text", u"TransmitPartial", u"The scales took %1 of %2 goods blocks"},
     {u"Text", u"NoBase", u"Base file is absent"},
     {u"Text", u"NoTotals", u"Totals is absent"},
     {u"Text", u"Saving", u"Saving in progress..."},

@@ -1,3 +1,4 @@
+#include "editors/goodschecks.h"
 #include "scalefiles/totalsfile.h"
 
 #include "transfertest.h"
@@ -26,6 +27,16 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
                             folder.path(QStringLiteral("Data/Base.sqlite"))));
     QFile::setPermissions(folder.path(QStringLiteral("Data/Base.sqlite")),
                           QFile::ReadOwner | QFile::WriteOwner);
+    {
+        // One goods block to send.
+        Database db;
+        db.open(folder.path(QStringLiteral("Data/Base.sqlite")));
+        db.products().append({{QStringLiteral("PLU"), 12},
+                              {QStringLiteral("RVTName"), QStringLiteral("Plums")},
+                              {QStringLiteral("Type"), WeightTypeText()},
+                              {QStringLiteral("Price"), QStringLiteral("3.10")}});
+        db.close();
+    }
     QTemporaryDir scaleFiles;
     SimProcess sim;
     ASSERT_TRUE(sim.start(
@@ -37,6 +48,13 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
         dropping.start({QStringLiteral("--address"), at(82), QStringLiteral("--folder"),
                         droppingFiles.path(), QStringLiteral("--fault"), QStringLiteral("drop"),
                         QStringLiteral("--fault-at"), QStringLiteral("2")}));
+
+    // A scale that refuses the first goods block.
+    QTemporaryDir stoppingFiles;
+    SimProcess stopping;
+    ASSERT_TRUE(stopping.start({QStringLiteral("--address"), at(83), QStringLiteral("--folder"),
+                                stoppingFiles.path(), QStringLiteral("--stop-at-block"),
+                                QStringLiteral("1")}));
 
     const auto dmctl = [&](const QStringList& args) {
         QProcess p;
@@ -81,6 +99,10 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
         {{QStringLiteral("download"), scale, at(80), scale, at(81)}, 2, QString()},
         {{QStringLiteral("totals"), scale, at(80), QStringLiteral("--bogus")}, 2, QString()},
     });
+    // The scale that took none of the goods is named with the count of blocks.
+    run({{{QStringLiteral("upload"), scale, at(83)},
+          1,
+          QStringLiteral("The scales took 0 of 1 goods blocks ( <127.0.0.83>)")}});
     QByteArray totals;
     AppendTotalsRecord(
         totals, {5, false, 1500, 3, 9000, 17, QDateTime(QDate(2024, 1, 2), QTime(9, 0), Qt::UTC)});

@@ -1,12 +1,15 @@
 #include "comm/download.h"
 #include "scalefiles/goodsfile.h"
 #include "scalefiles/keypadfile.h"
+#include "scalefiles/operatorsfile.h"
 #include "scalefiles/scalefileio.h"
 #include "scalefiles/ticketfile.h"
 #include "scalefiles/totalsfile.h"
 
 #include "transfertest.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -117,9 +120,12 @@ protected:
             lines << QStringLiteral("Line %1 from the scale").arg(i);
         writeFile(QDir(sim.folder).filePath(QStringLiteral("RVT.dat")),
                   EncodeTicketFile(lines, page));
-        QTemporaryDir made;
+        std::vector<OperatorFileItem> operators;
+        for (uint32_t id = 0; id <= 8; ++id)
+            operators.push_back(
+                {id, QStringLiteral("%1%1").arg(id), QStringLiteral("Scale operator %1").arg(id)});
         writeFile(QDir(sim.folder).filePath(QStringLiteral("Salesmen.dat")),
-                  readFile(ScaleFiles(db, made.path()).WriteOperatorsFile()));
+                  EncodeOperatorsFile(operators, page));
         if (keypad) {
             std::array<int32_t, kKeypadKeyCount> plus{};
             plus[0] = 501;
@@ -127,6 +133,37 @@ protected:
             writeFile(QDir(sim.folder).filePath(QStringLiteral("keyboard.dat")),
                       EncodeKeypadFile(plus));
         }
+    }
+    // The goods, ticket lines, operators and keys, one text per row, without the goods'
+    // row IDs (an import numbers them anew).
+    QStringList dataRows() {
+        QStringList out;
+        for (const char* sql :
+             {"SELECT PLU, Type, Price, RVTName FROM Products ORDER BY PLU",
+              "SELECT * FROM TicketLines ORDER BY ID", "SELECT * FROM Salesmen ORDER BY ID",
+              "SELECT * FROM Keys ORDER BY ID"}) {
+            QSqlQuery q(db.connection());
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << q.value(i).toString();
+                out << cells.join(u'|');
+            }
+        }
+        return out;
+    }
+    // Data of the program's own, different from every scale's.
+    void ownData() {
+        exec(QStringLiteral("DELETE FROM Products"));
+        db.products().refresh();
+        addGoods(9, QStringLiteral("Ours"), QStringLiteral("2.00"));
+        exec(QStringLiteral("UPDATE TicketLines SET Data = 'Our line ' || ID"));
+        exec(QStringLiteral("UPDATE Salesmen SET Name = 'Our operator ' || ID"));
+        exec(QStringLiteral("UPDATE Keys SET PLU = 0"));
+        db.ticket().refresh();
+        db.salesmen().refresh();
+        db.keys().refresh();
     }
     QString ticketLine(int id) {
         return db.ticket().lookup(QStringLiteral("ID"), id, QStringLiteral("Data")).toString();
@@ -375,6 +412,86 @@ TEST_F(DownloadTest, AFileThatEndsBeforeItsLastBlockIsRefused) {
         EXPECT_EQ(readFile(local), "what an earlier download left");
         // The turn ended there: no further file was asked for.
         EXPECT_EQ(sim.frames(QStringLiteral("ReadBlock")).size(), lastBlock);
+    }
+}
+
+// A scale answers in order, so a late answer comes just before the answers to the
+// requests after it. Nothing late is ever imported or taken for another file's reply: a
+// late reply to an earlier request is thrown away, and a request left unanswered ends the
+// turn with the link closed. Frame 1 is OpenExchange; 1:1 is goods block 1.
+TEST_F(DownloadTest, ALateReplyIsNeverTakenForTheAnswerToAnotherRequest) {
+    const QString noAnswer = QStringLiteral("The scales did not answer in time: products.dat, 1");
+    const QStringList late{QStringLiteral("--fault"), QStringLiteral("late"),
+                           QStringLiteral("--late-ms")};
+    const QStringList goods1{QStringLiteral("--fault-block"), QStringLiteral("1:1")};
+    struct Case {
+        const char* name;
+        int address; // 0: on a serial port
+        QStringList fault;
+        int serialGiveUpMs;
+        QString turnError; // empty: the scale's data comes in whole
+    };
+    const Case cases[] = {
+        {"OnTime", 165, {}, 0, QString()},
+        {"TcpGoodsBlock1", 166, late + QStringList{QStringLiteral("700")} + goods1, 0, noAnswer},
+        // The late answer to the opening comes just before the answer to goods block 1.
+        {"TcpOpening", 167,
+         late +
+             QStringList{QStringLiteral("550"), QStringLiteral("--fault-at"), QStringLiteral("1")},
+         0, QString()},
+        {"SerialGoodsBlock1", 0, late + QStringList{QStringLiteral("700")} + goods1, 0, noAnswer},
+        // Asked again while nothing comes: the late answer is the answer to the same request.
+        {"SerialGoodsBlock1WhileAskingAgain", 0, late + QStringList{QStringLiteral("700")} + goods1,
+         1500, QString()},
+    };
+    goodsCount = 40;       // three blocks
+    QStringList scaleData; // what the on-time scale leaves
+    std::vector<std::unique_ptr<PtyPair>> pairs;
+    QTemporaryDir iniDir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ownData();
+        const QStringList before = dataRows();
+        sink.events.clear();
+        QString address = at(c.address);
+        QStringList args = c.fault;
+        if (c.address == 0) {
+            const auto& pair = pairs.emplace_back(std::make_unique<PtyPair>());
+            if (!pair->isValid()) {
+                ADD_FAILURE() << "socat could not make a pseudo-terminal pair";
+                continue;
+            }
+            useSerialPorts(iniDir.filePath(QStringLiteral("terminal.ini")), {{3, pair->first()}});
+            address = QStringLiteral("COM3");
+            args << QStringLiteral("--no-network") << QStringLiteral("--serial") << pair->second();
+        }
+        setup().serialReceiveGiveUpMs = c.serialGiveUpMs;
+        Sim& sim = startSim(address, QString::fromLatin1(c.name), args);
+        stockScale(sim, true, true);
+
+        const TransferOutcome outcome = RunDownload(setup(), address);
+
+        EXPECT_FALSE(outcome.failed) << outcome.error.toStdString();
+        ASSERT_EQ(outcome.scales.size(), 1);
+        EXPECT_EQ(outcome.scales[0].error, c.turnError);
+        EXPECT_EQ(outcome.scales[0].completed, c.turnError.isEmpty());
+        if (!c.turnError.isEmpty()) {
+            EXPECT_EQ(sink.notices().last(),
+                      QStringLiteral("pink: Downloading error / ") + c.turnError);
+            EXPECT_EQ(dataRows(), before);
+            // The turn ended at the unanswered request.
+            EXPECT_EQ(sim.frames(QStringLiteral("ReadBlock")).size(), 1);
+            continue;
+        }
+        if (scaleData.isEmpty()) { // the on-time scale
+            scaleData = dataRows();
+            ASSERT_EQ(db.products().recordCount(), goodsCount);
+            EXPECT_EQ(ticketLine(8), QStringLiteral("Line 8 from the scale"));
+            EXPECT_EQ(
+                db.salesmen().lookup(QStringLiteral("ID"), 3, QStringLiteral("Name")).toString(),
+                QStringLiteral("Scale operator 3"));
+        }
+        EXPECT_EQ(dataRows(), scaleData);
     }
 }
 

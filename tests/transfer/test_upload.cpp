@@ -232,8 +232,11 @@ TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
         int address;
         int dropAt; // frame 1 is OpenExchange, 2 the goods block, 3 the first ticket block
         const char* lostIn;
+        const char* goodsLine; // under the reason when the goods came in part
     };
-    const Case cases[] = {{151, 2, "products.dat"}, {152, 3, "RVT.dat"}};
+    const Case cases[] = {
+        {151, 2, "products.dat", " / The scales took 0 of 1 goods blocks (Dropping <127.0.0.151>)"},
+        {152, 3, "RVT.dat", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         sink.events.clear();
@@ -254,8 +257,8 @@ TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
         EXPECT_EQ(outcome.scales[0].error, reason);
         EXPECT_TRUE(outcome.scales[1].completed);
         const QStringList notices = sink.notices();
-        const qsizetype error =
-            notices.indexOf(QStringLiteral("pink: Uploading error / ") + reason);
+        const qsizetype error = notices.indexOf(QStringLiteral("pink: Uploading error / ") +
+                                                reason + QString::fromLatin1(c.goodsLine));
         ASSERT_GE(error, 0) << notices.join(u'\n').toStdString();
         EXPECT_EQ(notices.value(error + 1), QStringLiteral("blue: Connecting..."));
         EXPECT_EQ(notices.last(),
@@ -266,7 +269,76 @@ TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
     EXPECT_EQ(next.file(QStringLiteral("keyboard.dat")), readFile(exported("keyboard.dat")));
 }
 
-// Over a serial line the scale that says nothing gets each frame four times, unchanged.
+// A scale that took only part of the goods is named with how many goods blocks it took,
+// where its completion would have been: alone after a Stop, under the error when a block
+// went unanswered. A block unanswered in time ends the turn: nothing more is sent, so
+// nothing the scale says late is taken for another block's answer.
+TEST_F(UploadTest, AScaleThatTookPartOfTheGoodsIsNamedWithHowManyBlocks) {
+    addGoodsBeyond(2100); // three goods blocks
+    const QString fault = QStringLiteral("--fault");
+    const QStringList block2{QStringLiteral("--fault-block"), QStringLiteral("1:2")};
+    const QString unanswered2 =
+        QStringLiteral("pink: Uploading error / The scales did not answer in time: products.dat, "
+                       "2 / The scales took 1 of 3 goods blocks (Part <127.0.0.%1>)");
+    struct Case {
+        const char* name;
+        int address;
+        QStringList simArgs;
+        QString line; // where the completion would have been
+        qsizetype goodsStored;
+        bool otherFilesSent;
+    };
+    const Case cases[] = {
+        {"Stop",
+         153,
+         {QStringLiteral("--stop-at-block"), QStringLiteral("2")},
+         QStringLiteral("pink: The scales took 1 of 3 goods blocks (Part <127.0.0.153>)"),
+         1024,
+         true},
+        {"SilentAtBlock2", 154, QStringList{fault, QStringLiteral("silent")} + block2,
+         unanswered2.arg(154), 2048, false},
+        {"LateAtBlock2", 155,
+         QStringList{fault, QStringLiteral("late"), QStringLiteral("--late-ms"),
+                     QStringLiteral("700")} +
+             block2,
+         unanswered2.arg(155), 2048, false},
+        {"SilentScale",
+         156,
+         {fault, QStringLiteral("silent")},
+         QStringLiteral("pink: Uploading error / The scales did not answer in time: products.dat, "
+                        "1 / The scales took 0 of 3 goods blocks (Part <127.0.0.156>)"),
+         1024,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        addScaleRow(QStringLiteral("Part"), at(c.address), QString());
+        Sim& sim = startSim(at(c.address), QString::fromLatin1(c.name), c.simArgs);
+
+        const TransferOutcome outcome = RunUpload(setup(), {at(c.address)});
+
+        EXPECT_FALSE(outcome.failed) << outcome.error.toStdString();
+        ASSERT_EQ(outcome.scales.size(), 1);
+        EXPECT_FALSE(outcome.scales[0].completed);
+        const QStringList events = noticesAndPauses();
+        ASSERT_GE(events.size(), 3);
+        EXPECT_EQ(events.mid(events.size() - 3), (QStringList{QStringLiteral("pause 1000"), c.line,
+                                                              QStringLiteral("pause 2000")}));
+        // What the scale stored: the goods blocks it was sent, and the other files only
+        // when the turn went on.
+        EXPECT_EQ(sim.file(QStringLiteral("products.dat")),
+                  readFile(exported("products.dat")).left(c.goodsStored));
+        for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"}) {
+            EXPECT_EQ(sim.file(QString::fromLatin1(name)),
+                      c.otherFilesSent ? readFile(exported(name)) : QByteArray())
+                << name;
+        }
+    }
+}
+
+// Over a serial line the scale that says nothing gets each frame four times, unchanged;
+// a block that none of them brings an answer to ends the scale's turn.
 class SerialUploadTest : public UploadTest {
 protected:
     void SetUp() override {
@@ -280,42 +352,85 @@ protected:
 };
 
 TEST_F(SerialUploadTest, AnUnansweredBlockIsSentFourTimesByteForByte) {
-    struct Case {
-        FileKind kind;
-        qsizetype size;
-        UploadResult result;
-        int blocksSent; // the goods file stops at its first unanswered block
-    };
-    const Case cases[] = {
-        {FileKind::Goods, 1500, UploadResult::NoReply, 1},
-        {FileKind::Operators, 1500, UploadResult::Completed, 2},
-    };
     QSerialPort scale(pair.second());
     ASSERT_TRUE(scale.open(QIODevice::ReadWrite));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.kind));
-        const QByteArray data = pattern(c.size);
+    for (const FileKind kind : {FileKind::Goods, FileKind::Operators}) {
+        SCOPED_TRACE(int(kind));
+        const QByteArray data = pattern(1500);
         writeFile(exported("file.dat"), data);
         auto link = connect(QStringLiteral("COM1"));
-        EXPECT_EQ(SendFileBlocks(*link, exported("file.dat"), c.kind, sink), c.result);
+        BlocksTaken taken;
+        try {
+            SendFileBlocks(*link, exported("file.dat"), kind, sink, &taken);
+            ADD_FAILURE() << "an unanswered block did not end the turn";
+        } catch (const ScaleTurnError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("The scales did not answer in time: file.dat, 1"));
+        }
+        EXPECT_EQ(taken.taken, 0);
+        EXPECT_EQ(taken.total, 2);
         link->close();
 
-        QByteArray expected;
-        for (int block = 1; block <= c.blocksSent; ++block) {
-            const qsizetype offset = (block - 1) * 1024;
-            const QByteArray frame =
-                EncodeFrame(ScaleCommand::WriteBlock,
-                            blockPayload(quint8(c.kind), 2, quint16(block),
-                                         QByteArrayView(data).sliced(
-                                             offset, qMin<qsizetype>(1024, c.size - offset))));
-            expected += frame.repeated(4);
-        }
+        const QByteArray frame = EncodeFrame(ScaleCommand::WriteBlock,
+                                             blockPayload(quint8(kind), 2, 1, data.first(1024)));
         QByteArray arrived;
         while (scale.waitForReadyRead(300))
             arrived += scale.readAll();
         arrived += scale.readAll();
-        EXPECT_EQ(arrived.size(), expected.size());
-        EXPECT_TRUE(arrived == expected);
+        EXPECT_EQ(arrived.size(), frame.size() * 4);
+        EXPECT_TRUE(arrived == frame.repeated(4));
+    }
+}
+
+// A late answer to a block's first sending is that block's answer, and the retries go on
+// working; a block that none of the four sendings brings an answer to in time ends the turn.
+TEST_F(SerialUploadTest, ALateAnswerCountsOnlyForItsOwnBlock) {
+    addGoods(7, QStringLiteral("Cheese"), QStringLiteral("8.40"));
+    struct Case {
+        const char* name;
+        int port;
+        const char* lateMs; // the answer to goods block 1, first sending
+        QString line;       // where the completion would have been
+    };
+    const Case cases[] = {
+        {"WithinTheResending", 2, "600",
+         QStringLiteral("green: Uploading completed (Counter <COM2>)")},
+        {"AfterTheFourthSending", 3, "3000",
+         QStringLiteral("pink: Uploading error / The scales did not answer in time: products.dat, "
+                        "1 / The scales took 0 of 1 goods blocks (Counter <COM3>)")},
+    };
+    std::vector<std::unique_ptr<PtyPair>> pairs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        const auto& port = pairs.emplace_back(std::make_unique<PtyPair>());
+        ASSERT_TRUE(port->isValid());
+        const QString address = QStringLiteral("COM%1").arg(c.port);
+        useSerialPorts(iniDir.filePath(QStringLiteral("terminal.ini")), {{c.port, port->first()}});
+        addScaleRow(QStringLiteral("Counter"), address, QString());
+        Sim& sim = startSim(address, QString::fromLatin1(c.name),
+                            {QStringLiteral("--no-network"), QStringLiteral("--serial"),
+                             port->second(), QStringLiteral("--fault"), QStringLiteral("late"),
+                             QStringLiteral("--late-ms"), QString::fromLatin1(c.lateMs),
+                             QStringLiteral("--fault-block"), QStringLiteral("1:1")});
+
+        const TransferOutcome outcome = RunUpload(setup(), {address});
+
+        const bool whole = c.line.startsWith(QStringLiteral("green"));
+        EXPECT_EQ(outcome.allCompleted(), whole) << outcome.error.toStdString();
+        EXPECT_EQ(sink.notices().last(), c.line);
+        EXPECT_EQ(sim.file(QStringLiteral("products.dat")), readFile(exported("products.dat")));
+        for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"})
+            EXPECT_EQ(sim.file(QString::fromLatin1(name)),
+                      whole ? readFile(exported(name)) : QByteArray())
+                << name;
+        // Goods block 1 went out again while its answer was late.
+        const qsizetype sendings =
+            sim.frames(QStringLiteral("WriteBlock kind 1 "), whole ? 2 : 4).size();
+        if (whole) {
+            EXPECT_GE(sendings, 2);
+        } else {
+            EXPECT_EQ(sendings, 4);
+        }
     }
 }
 

@@ -5,9 +5,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QSerialPort>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -15,6 +17,7 @@
 #include <QUdpSocket>
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 
 using namespace dm;
@@ -47,45 +50,78 @@ QString replyText(const SimAction& a) {
 }
 
 // Feeds the bytes of one stream connection (TCP or serial) to the scale and writes
-// back what it answers.
+// back what it answers. Replies go out in the order of the frames they answer, as a
+// scale that serves one frame at a time sends them: a late reply holds back the replies
+// after it.
 class StreamSession : public QObject {
 public:
     StreamSession(SimScale& scale, QIODevice* device, QString where, QObject* parent)
         : QObject(parent), m_scale(scale), m_device(device), m_where(std::move(where)) {
+        m_clock.start();
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &StreamSession::sendDue);
         connect(device, &QIODevice::readyRead, this, &StreamSession::onReadyRead);
     }
 
 private:
+    struct Pending {
+        qint64 due; // on m_clock
+        QByteArray bytes;
+    };
+
     void onReadyRead() {
         m_stream.append(m_device->readAll());
         while (auto f = m_stream.next()) {
             ++m_frames;
-            const SimAction a = m_scale.handle(*f, m_frames);
+            bool seen = false;
+            if (const auto block = SimScale::blockOf(*f)) {
+                const quint32 key = (quint32(block->first) << 16) | block->second;
+                seen = m_blocksSeen.contains(key);
+                m_blocksSeen.insert(key);
+            }
+            const SimAction a = m_scale.handle(*f, m_frames, seen);
             logLine(m_scale.config(), m_where,
                     QStringLiteral("<- %1 %2").arg(describeFrame(*f), replyText(a)));
             if (a.drop) {
+                m_queue.clear();
                 if (auto* s = qobject_cast<QTcpSocket*>(m_device.data()))
                     s->abort();
                 return;
             }
             if (a.reply.isEmpty())
                 continue;
-            QPointer<QIODevice> dev = m_device;
-            auto sendLater = [this, dev](int ms, const QByteArray& bytes) {
-                QTimer::singleShot(ms, this, [dev, bytes] {
-                    if (dev && dev->isOpen())
-                        dev->write(bytes);
-                });
-            };
             if (a.splitAt > 0) {
-                m_device->write(a.reply.left(a.splitAt));
-                sendLater(m_scale.config().splitMs, a.reply.mid(a.splitAt));
-            } else if (a.delayMs > 0) {
-                sendLater(a.delayMs, a.reply);
+                send(a.reply.left(a.splitAt), 0);
+                send(a.reply.mid(a.splitAt), m_scale.config().splitMs);
             } else {
-                m_device->write(a.reply);
+                send(a.reply, a.delayMs);
             }
         }
+    }
+
+    // Sends the bytes after delayMs, and never before what was sent earlier.
+    void send(const QByteArray& bytes, int delayMs) {
+        const qint64 now = m_clock.elapsed();
+        if (delayMs <= 0 && m_queue.empty()) {
+            m_device->write(bytes);
+            m_lastDue = now;
+            return;
+        }
+        m_lastDue = qMax(now + delayMs, m_lastDue);
+        m_queue.push_back({m_lastDue, bytes});
+        arm();
+    }
+    void arm() {
+        if (!m_queue.empty())
+            m_timer.start(int(qMax<qint64>(0, m_queue.front().due - m_clock.elapsed())));
+    }
+    void sendDue() {
+        while (!m_queue.empty() && m_queue.front().due <= m_clock.elapsed()) {
+            if (m_device && m_device->isOpen())
+                m_device->write(m_queue.front().bytes);
+            m_queue.pop_front();
+        }
+        arm();
     }
 
     SimScale& m_scale;
@@ -93,6 +129,11 @@ private:
     QString m_where;
     FrameStream m_stream;
     int m_frames = 0;
+    QSet<quint32> m_blocksSeen;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    std::deque<Pending> m_queue;
+    qint64 m_lastDue = 0;
 };
 
 // Answers Identify datagrams: from the socket bound to the scale's own address, so the
@@ -202,6 +243,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("fault-at"),
          QStringLiteral("Only the Nth frame of a connection gets the fault (default: all)."),
          QStringLiteral("n")},
+        {QStringLiteral("fault-block"),
+         QStringLiteral("Only the first frame of a connection that carries or asks for block N "
+                        "of file kind KIND gets the fault (its repeats do not)."),
+         QStringLiteral("kind:n")},
         {QStringLiteral("late-ms"), QStringLiteral("Delay of a late reply (default 6000)."),
          QStringLiteral("ms")},
         {QStringLiteral("split-ms"),
@@ -231,6 +276,20 @@ int main(int argc, char** argv) {
             return 2;
         }
         c.fault = *f;
+    }
+    if (p.isSet(QStringLiteral("fault-block"))) {
+        const QStringList parts = p.value(QStringLiteral("fault-block")).split(u':');
+        bool kindOk = false, blockOk = false;
+        const int kind = parts.value(0).toInt(&kindOk);
+        const int block = parts.value(1).toInt(&blockOk);
+        if (parts.size() != 2 || !kindOk || !blockOk || kind < 1 || kind > 255 || block < 1 ||
+            block > 65535) {
+            QTextStream(stderr) << "scale-sim: --fault-block needs KIND:N, a file kind 1..255 "
+                                   "and a block 1..65535\n";
+            return 2;
+        }
+        c.faultKind = quint8(kind);
+        c.faultBlock = quint16(block);
     }
     const quint16 port = quint16(intOption(p, QStringLiteral("port"), 5001, 1, 65535));
     QHostAddress address(QHostAddress::AnyIPv4);

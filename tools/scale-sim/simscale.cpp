@@ -148,6 +148,14 @@ QByteArray SimScale::writeBlock(const QByteArray& payload) {
     if (b->kind == quint8(FileKind::Goods) && m_config.stopAtBlock > 0 &&
         b->number >= m_config.stopAtBlock)
         return replyFrame(quint8(ReplyCode::Stop));
+    // The acknowledgement names the block it takes: kind, total and number, where a
+    // block carries them.
+    QByteArray ack(5, '\0');
+    ack[0] = char(b->kind);
+    ack[1] = char(b->total & 0xFF);
+    ack[2] = char(b->total >> 8);
+    ack[3] = char(b->number & 0xFF);
+    ack[4] = char(b->number >> 8);
     const QString path = filePath(b->kind);
     if (!path.isEmpty() && b->number >= 1) {
         QDir().mkpath(m_config.folder);
@@ -161,7 +169,7 @@ QByteArray SimScale::writeBlock(const QByteArray& payload) {
                 f.resize(f.pos());
         }
     }
-    return replyFrame(quint8(ScaleCommand::WriteBlock));
+    return replyFrame(quint8(ScaleCommand::WriteBlock), ack);
 }
 
 QByteArray SimScale::readBlock(const QByteArray& payload) {
@@ -202,12 +210,28 @@ QByteArray SimScale::answer(const DecodedFrame& f) {
     return replyFrame(f.command);
 }
 
-SimAction SimScale::handle(const DecodedFrame& f, int frameNumber) {
+std::optional<std::pair<quint8, quint16>> SimScale::blockOf(const DecodedFrame& f) {
+    if (f.command == quint8(ScaleCommand::WriteBlock)) {
+        if (const auto b = parseBlockPayload(f.payload))
+            return std::pair{b->kind, b->number};
+    } else if (f.command == quint8(ScaleCommand::ReadBlock)) {
+        if (const auto r = parseReadRequest(f.payload))
+            return std::pair{r->kind, r->number};
+    }
+    return std::nullopt;
+}
+
+SimAction SimScale::handle(const DecodedFrame& f, int frameNumber, bool blockSeen) {
     SimAction a;
     a.reply = answer(f);
     if (ScaleCommand(f.command) == ScaleCommand::Identify)
         a.delayMs = m_config.identifyDelayMs;
-    const bool faulty = m_config.faultAt == 0 || m_config.faultAt == frameNumber;
+    bool faulty = m_config.faultAt == 0 || m_config.faultAt == frameNumber;
+    if (m_config.faultKind != 0) {
+        const auto block = blockOf(f);
+        faulty = faulty && !blockSeen && block &&
+                 *block == std::pair{m_config.faultKind, m_config.faultBlock};
+    }
     if (!faulty || m_config.fault == Fault::None)
         return a;
     switch (m_config.fault) {

@@ -30,6 +30,10 @@ struct SimConfig {
     int stopAtBlock = 0;     // answer "C" to this goods block (0: never)
     Fault fault = Fault::None;
     int faultAt = 0; // the frame (from 1, per connection) that gets the fault; 0: all
+    // The first frame (per connection) that carries or asks for this block of this file
+    // kind gets the fault; its repeats do not. Kind 0: not aimed at a block.
+    quint8 faultKind = 0;
+    quint16 faultBlock = 0;
     int lateMs = 6000;
     int splitMs = 50;
     bool log = false;
@@ -49,8 +53,11 @@ public:
     explicit SimScale(SimConfig config) : m_config(std::move(config)) {}
 
     // The answer to a received frame; frameNumber counts the frames of one connection
-    // from 1 (for the fault's position).
-    SimAction handle(const DecodedFrame& frame, int frameNumber);
+    // from 1 (for the fault's position), and blockSeen tells whether the connection had
+    // a frame for the same block before (for a fault aimed at a block).
+    SimAction handle(const DecodedFrame& frame, int frameNumber, bool blockSeen = false);
+    // The file kind and block number that a ReadBlock or WriteBlock frame is about.
+    static std::optional<std::pair<quint8, quint16>> blockOf(const DecodedFrame& frame);
     // The discovery answer, identifySize bytes with the mode at offset 16.
     QByteArray identifyAnswer() const;
     const SimConfig& config() const { return m_config; }
