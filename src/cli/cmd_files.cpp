@@ -6,6 +6,7 @@
 #include "app/errors.h"
 #include "app/langtext.h"
 #include "db/database.h"
+#include "db/dbtexts.h"
 #include "scalefiles/scalefileio.h"
 #include "scalefiles/scalefilenames.h"
 
@@ -78,6 +79,7 @@ int runImportFiles(Context& ctx, Args& args) {
                     ctx.out << name << ": " << r.stored << ' '
                             << LangText(u"Text", u"RowsStored", u"stored") << ", " << r.refused
                             << ' ' << LangText(u"Text", u"RowsRefused", u"refused") << "\n";
+                    ctx.out << dbtext::backupKept(r.backup) << "\n";
                     if (r.refused > 0)
                         rc = ExitFailed;
                     break;

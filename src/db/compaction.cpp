@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
@@ -33,39 +32,19 @@ bool replaceFile(const QString& from, const QString& to, QString* error) {
     return true;
 }
 
-namespace detail {
-
-bool compactDatabase(const QString& path, QString* error, const ReplaceFunction& replace) {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = dbtext::compactFailed(path, reason);
-        return false;
-    };
-    const QFileInfo fi(path);
-    if (!fi.isFile())
-        return fail(dbtext::fileNotFound(path));
-
-    // The copy goes into the same folder, so that the final rename stays on one file system.
-    QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
-                       QStringLiteral(".compact-XXXXXX"));
-    if (!tmp.open())
-        return fail(tmp.errorString());
-    tmp.close(); // VACUUM INTO accepts an empty target file
-
-    QString reason;
-    if (!sqlite::vacuumInto(fi.absoluteFilePath(), tmp.fileName(), &reason))
-        return fail(reason); // tmp removes its file
-    QFile::setPermissions(tmp.fileName(), fi.permissions());
-    if (!replace(tmp.fileName(), fi.absoluteFilePath(), &reason))
-        return fail(reason);
-    tmp.setAutoRemove(false); // it is the database now
-    return true;
-}
-
-} // namespace detail
-
 bool CompactDatabase(const QString& path, QString* error) {
-    return detail::compactDatabase(path, error, replaceFile);
+    const QFileInfo fi(path);
+    QString reason;
+    if (!fi.isFile())
+        reason = dbtext::fileNotFound(path);
+    // Rewriting the file in place, rather than renaming a compacted copy over it, is what
+    // keeps a link pointing at it, its other names, its owner and group; SQLite's journal
+    // keeps the rewrite whole.
+    else if (sqlite::vacuumInPlace(fi.absoluteFilePath(), &reason))
+        return true;
+    if (error)
+        *error = dbtext::compactFailed(path, reason);
+    return false;
 }
 
 } // namespace dm

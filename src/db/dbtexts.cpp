@@ -48,6 +48,15 @@ QString compactFailed(const QString& path, const QString& reason) {
         .arg(native(path), reason);
 }
 
+QString backupKept(const QString& backupPath) {
+    return LangText(u"Database", u"BackupKept", u"A copy of the database before the import is kept in %1").arg(native(backupPath));
+}
+
+QString backupFailed(const QString& folder, const QString& reason) {
+    return LangText(u"Database", u"BackupFailed", u"Nothing was replaced: no copy of the database could be made in %1: %2")
+        .arg(native(folder), reason);
+}
+
 QString readFailed(const QString& table, const QString& reason) {
     return LangText(u"Database", u"ReadFailed", u"The table %1 cannot be read: %2").arg(table, reason);
 }

@@ -12,6 +12,10 @@ QString columnMissing(const QString& path, const QString& table, const QString& 
 QString openFailed(const QString& path, const QString& reason);
 QString createFailed(const QString& path, const QString& reason);
 QString compactFailed(const QString& path, const QString& reason);
+// Where the copy of the database made before its goods were replaced is.
+QString backupKept(const QString& backupPath);
+// No copy could be made in folder, so the goods were not replaced.
+QString backupFailed(const QString& folder, const QString& reason);
 QString readFailed(const QString& table, const QString& reason);
 QString writeFailed(const QString& table, const QString& reason);
 QString transactionFailed(const QString& reason);

@@ -109,6 +109,26 @@ bool vacuumInto(const QString& source, const QString& target, QString* error) {
     return reason.isEmpty();
 }
 
+bool vacuumInPlace(const QString& path, QString* error) {
+    const QString name = uniqueConnectionName(QStringLiteral("compact"));
+    QString reason;
+    try {
+        QSqlDatabase db = openConnection(name, path);
+        QSqlQuery q(db);
+        // The journal must reach the disk before the file is rewritten, whatever the
+        // library's built-in default.
+        if (!q.exec(QStringLiteral("PRAGMA synchronous = FULL")) ||
+            !q.exec(QStringLiteral("VACUUM")))
+            reason = q.lastError().text();
+    } catch (const DataError& e) {
+        reason = e.text();
+    }
+    removeConnection(name);
+    if (!reason.isEmpty() && error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
 } // namespace dm::sqlite
 
 namespace dm {

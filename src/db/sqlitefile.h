@@ -21,9 +21,16 @@ QSqlDatabase openConnection(const QString& name, const QString& path, bool readO
 // Closes and removes the connection `name`; every QSqlDatabase copy of it must be gone.
 void removeConnection(const QString& name);
 
-// Writes a compacted copy of the closed database source into target, which must not exist
-// or be an empty file. False with the reason in *error on failure.
+// Writes a whole, consistent copy of the database source, compacted, into target, which
+// must not exist or be an empty file. The source is only read, and may be open on other
+// connections meanwhile. False with the reason in *error on failure.
 bool vacuumInto(const QString& source, const QString& target, QString* error);
+
+// Compacts the closed database file at path where it lies, in one transaction through
+// SQLite's journal: the file keeps its inode, and with it every name it has, its owner,
+// group and mode. A crash at any moment leaves the journal beside the file, with which
+// the next opening restores the file as it was. False with the reason in *error.
+bool vacuumInPlace(const QString& path, QString* error);
 
 } // namespace dm::sqlite
 

@@ -6,6 +6,7 @@
 #include "comm/transfersink.h"
 #include "db/database.h"
 #include "db/datasets.h"
+#include "db/dbtexts.h"
 #include "platform/filecopy.h"
 #include "scalefiles/scalefileio.h"
 #include "scalefiles/scalefilenames.h"
@@ -146,12 +147,17 @@ QStringList MemoryCard::LoadFilesFromCard(const QString& cardRoot, const QString
         const QString source = findIgnoringCase(cardRoot, CardFileName(file));
         if (platform::copyFileReplacing(source, localTarget(m_export, file))) {
             switch (file) {
-            case CardFile::Goods:
+            case CardFile::Goods: {
                 // The card's goods replace all goods, as a download from a scale does: with
                 // a search active, replacing only the goods it shows would keep the hidden
                 // ones and refuse every card item that shares a PLU with one of them.
-                files.ReadGoodsFile(m_notifier, GoodsReplace::AllGoods);
+                const GoodsImportResult r = files.ReadGoodsFile(m_notifier, GoodsReplace::AllGoods);
+                m_sink.showMessage(
+                    {LangText(u"Text", u"LoadingProducts", u"Reading in progress..."),
+                     dbtext::backupKept(r.backup)},
+                    panelcolour::SkyBlue);
                 break;
+            }
             case CardFile::Ticket:
                 files.ReadTicketFile();
                 break;

@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "app/langtext.h"
 #include "app/notifier.h"
+#include "db/backups.h"
 #include "db/database.h"
 #include "db/dbtexts.h"
 #include "db/schema.h"
@@ -216,10 +217,14 @@ GoodsImportResult ScaleFiles::ReadGoodsFile(Notifier& notifier, GoodsReplace rep
     const std::vector<GoodsFileItem> items =
         DecodeGoodsFile(readWholeFile(path), m_page, QFileInfo(path).fileName());
 
+    GoodsImportResult result;
+    // The goods replaced are gone from the database, so they can only be had back from
+    // a copy of it.
+    result.backup = BackupDatabase(m_db.path());
+
     const QSqlDatabase db = m_db.connection();
     const QString table = QStringLiteral("Products");
     ProductsDataSet& goods = m_db.products();
-    GoodsImportResult result;
     {
         Transaction transaction(db);
         if (replace == GoodsReplace::AllGoods || !goods.isFiltered()) {

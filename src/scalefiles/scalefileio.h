@@ -22,6 +22,7 @@ enum class GoodsReplace { ListedGoods, AllGoods };
 struct GoodsImportResult {
     int stored = 0;
     int refused = 0; // rows the goods checks refused, each reported to the notifier
+    QString backup;  // the copy of the database made before the goods were replaced
 };
 
 // The scale files of one folder (normally ProgramFolder::exportFolder()) and the
@@ -48,6 +49,8 @@ public:
 
     // Replaces the goods with the goods file's items. Items refused by the goods checks
     // are dropped, one message per failed check going to notifier; the rest are stored.
+    // A copy of the whole database goes to its Backups folder first (BackupDatabase),
+    // and when none can be made the goods are not touched (DataError).
     GoodsImportResult ReadGoodsFile(Notifier& notifier,
                                     GoodsReplace replace = GoodsReplace::ListedGoods);
     // Ticket lines 1 to 8 from the first record of RVT.dat.

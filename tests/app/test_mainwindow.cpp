@@ -156,6 +156,25 @@ TEST_F(MainWindowTest, DamagedDatabaseIsReportedAndLeavesDataNotLoaded) {
     EXPECT_EQ(again.readAll(), QByteArray("this is not a database"));
 }
 
+// The language is loaded before the database is opened, so that the report of a database
+// that cannot be opened is in it from the first start on.
+TEST_F(MainWindowTest, DamagedDatabaseIsReportedInTheChosenLanguage) {
+    const QString bad = folder.path(QStringLiteral("bad.sqlite"));
+    test::writeFile(bad, "this is not a database");
+    ASSERT_TRUE(writeIniValue(folder.path(QStringLiteral("System/terminal.ini")),
+                              QStringLiteral("Global"), QStringLiteral("Base"), bad));
+    setLanguage(QStringLiteral("RUS"));
+    auto form = start();
+    ASSERT_EQ(errors.size(), 1);
+    const IniFile rus(folder.path(QStringLiteral("Languages/RUS/Lang.dat")));
+    const QString prefix = rus.value(QStringLiteral("Database"), QStringLiteral("NotDatabase"))
+                               .arg(QDir::toNativeSeparators(bad), QString());
+    ASSERT_FALSE(prefix.startsWith(QStringLiteral("The file")));
+    EXPECT_TRUE(errors[0].startsWith(prefix)) << errors[0].toStdString();
+    EXPECT_EQ(form->pageControl()->tabText(0),
+              rus.value(QStringLiteral("Main"), QStringLiteral("Products")));
+}
+
 TEST_F(MainWindowTest, TransferButtonsStartDisabledAndPagesCarryTheirNames) {
     auto form = start();
     const QStringList names{

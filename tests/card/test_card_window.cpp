@@ -2,8 +2,10 @@
 #include "app/gui/messagepanel.h"
 #include "app/langtext.h"
 #include "comm/gui/transfercommands.h"
+#include "db/backups.h"
 #include "db/database.h"
 #include "db/datasets.h"
+#include "db/dbtexts.h"
 #include "editors/gui/goodspage.h"
 #include "editors/gui/keyspage.h"
 #include "editors/gui/totalspage.h"
@@ -172,9 +174,14 @@ TEST_F(CardWindowTest, SaveAndLoadThroughThePageButtons) {
     QTest::mouseClick(form->keysPage()->KeypadFromCardButton, Qt::LeftButton);
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM Products WHERE PLU = 7"), 1);
     EXPECT_EQ(form->goodsPage()->ProductsGrid->model()->rowCount(), 1);
-    EXPECT_EQ(shown, (QStringList{
-                         QStringLiteral("Reading in progress..."), QStringLiteral("Reading failed"),
-                         QStringLiteral("Reading failed"), QStringLiteral("Reading failed")}));
+    // The panel names the copy of the database that holds the goods replaced.
+    const QStringList backups = ListBackups(form->database().path());
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(
+        shown,
+        (QStringList{QStringLiteral("Reading in progress...\n") + dbtext::backupKept(backups[0]),
+                     QStringLiteral("Reading failed"), QStringLiteral("Reading failed"),
+                     QStringLiteral("Reading failed")}));
     EXPECT_FALSE(panel->isVisible());
 }
 

@@ -1,7 +1,10 @@
 #include "app/messagepanelsize.h"
 #include "app/notifier.h"
 #include "comm/transfersink.h"
+#include "db/backups.h"
+#include "db/database.h"
 #include "db/datasets.h"
+#include "db/dbtexts.h"
 #include "editors/goodschecks.h"
 #include "platform/removabledrives.h"
 #include "scalefiles/memorycard.h"
@@ -132,8 +135,20 @@ TEST_F(MemoryCardTest, LoadOfACardWithOnlyGoodsImportsThemAndReportsTheOtherThre
     EXPECT_FALSE(q.next());
     EXPECT_TRUE(notes.messages().isEmpty()) << notes.messages().join(u'\n').toStdString();
     EXPECT_EQ(dump().filter(QRegularExpression(QStringLiteral("^(?!Products)"))), before);
+    // The goods replaced are in a copy of the database, which the panel names.
+    const QStringList backups = ListBackups(db.path());
+    ASSERT_EQ(backups.size(), 1);
+    {
+        Database copy;
+        copy.open(backups[0]);
+        ASSERT_EQ(copy.products().recordCount(), 1);
+        EXPECT_EQ(copy.products().value(0, ProductsDataSet::RVTName).toString(),
+                  QStringLiteral("Before"));
+    }
     EXPECT_EQ(sink.log,
               (QStringList{QStringLiteral("Reading in progress... [blue]"),
+                           QStringLiteral("Reading in progress... ") +
+                               dbtext::backupKept(backups[0]) + QStringLiteral(" [blue]"),
                            QStringLiteral("pause 1000"), QStringLiteral("Reading failed [pink]"),
                            QStringLiteral("pause 1000"), QStringLiteral("Reading failed [pink]"),
                            QStringLiteral("pause 1000"), QStringLiteral("Reading failed [pink]"),

@@ -320,3 +320,70 @@ TEST_F(ManagerGroupTest, OpenSwitchesToTheChosenFileAndListsTheOneLeft) {
     EXPECT_TRUE(listed().contains(other));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
+
+// A start on a Base that cannot be opened still shows the list of databases used before,
+// and whichever way the user then leaves the damaged file, History.log keeps every entry
+// and gains the file left.
+TEST(ManagerGroupHistory, AStartOnADamagedFileKeepsTheListForWhatComesNext) {
+    const struct {
+        const char* action;
+        std::function<void(ManagerGroupBox&, const QString& folder)> run;
+        const char* opened; // under the program folder
+    } cases[] = {
+        {"open",
+         [](ManagerGroupBox& m, const QString& root) {
+             m.askOpenName = [root](const QString&, const QString&) {
+                 return root + QStringLiteral("/Data/b.sqlite");
+             };
+             m.OpenBaseButtonClick();
+         },
+         "Data/b.sqlite"},
+        {"create",
+         [](ManagerGroupBox& m, const QString& root) {
+             m.askSaveName = [root](const QString&, const QString&) {
+                 return root + QStringLiteral("/Data/new");
+             };
+             m.CreateBaseButtonClick();
+         },
+         "Data/new.sqlite"},
+        {"double click",
+         [](ManagerGroupBox& m, const QString&) {
+             m.DatabaseListBoxDblClick(m.DatabaseListBox->item(0));
+         },
+         "Data/a.sqlite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        test::ScratchProgramFolder folder;
+        QStringList used;
+        for (const char* name : {"Data/a.sqlite", "Data/b.sqlite"}) {
+            used.append(folder.path(QString::fromLatin1(name)));
+            writeFile(used.last(), readFile(folder.path(QStringLiteral("System/Default.sqlite"))));
+        }
+        const QString damaged = folder.path(QStringLiteral("Data/damaged.sqlite"));
+        writeFile(damaged, "this is not a database");
+        const QString historyLog = folder.path(QStringLiteral("System/History.log"));
+        ASSERT_TRUE(writeHistory(historyLog, used));
+        ASSERT_TRUE(writeIniValue(folder.path(QStringLiteral("System/terminal.ini")),
+                                  QStringLiteral("Global"), QStringLiteral("Base"), damaged));
+
+        TForm1 form{ProgramFolder(folder.root())};
+        test::keepDiscoveryQuiet(form);
+        QStringList errors;
+        form.setErrorReporter([&](const QString& e) { errors.append(e); });
+        form.FormCreate();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_FALSE(form.database().isOpen());
+        ManagerGroupBox& manager = *form.settingsPage()->ManagerGroup;
+        manager.reportError = [&](const QString& e) { errors.append(e); };
+        manager.ask = [](const QString&, const QString&) { return true; };
+        EXPECT_EQ(manager.DatabaseListBox->count(), used.size());
+
+        c.run(manager, folder.root());
+        EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(readHistory(historyLog), used + QStringList{damaged});
+        EXPECT_EQ(manager.DatabaseListBox->count(), used.size() + 1);
+        EXPECT_EQ(shell().CurrentDatabasePath, folder.path(QString::fromLatin1(c.opened)));
+        EXPECT_TRUE(form.database().isOpen());
+    }
+}

@@ -214,15 +214,29 @@ bool TForm1::ReloadAll() {
     if (!ini.save(&iniError))
         reportError(m_folder.terminalIni() + QStringLiteral(": ") + iniError);
 
+    // The list of databases used before stays the user's whatever becomes of the database
+    // below: the manager saves the list as it shows it.
+    bool historyExists = false;
+    const QStringList history = readHistory(m_folder.historyLog(), &historyExists);
+    if (historyExists) {
+        m_settings->ManagerGroup->DatabaseListBox->clear();
+        m_settings->ManagerGroup->DatabaseListBox->addItems(history);
+    }
+    m_settings->ManagerGroup->showDatabasePath(s.CurrentDatabasePath);
+
+    // The language comes before the database, so that a database that cannot be opened is
+    // reported in it.
+    fillLanguageChoice();
+    selectLanguage();
+    LoadLanguage();
+
     try {
         m_db->open(s.CurrentDatabasePath);
     } catch (const UserError& e) {
         attachModels();
         // The window still gets its texts, so that the report and the database manager
         // can be read.
-        fillLanguageChoice();
-        selectLanguage();
-        LoadLanguage();
+        applyLanguage();
         // No texts of the database left before stay on the ticket page: without a
         // database its fields are empty and disabled.
         m_ticket->LoadTicketPage();
@@ -234,18 +248,7 @@ bool TForm1::ReloadAll() {
     }
     attachModels();
     bindPages();
-    m_settings->ManagerGroup->showDatabasePath(s.CurrentDatabasePath);
-
-    bool historyExists = false;
-    const QStringList history = readHistory(m_folder.historyLog(), &historyExists);
-    if (historyExists) {
-        m_settings->ManagerGroup->DatabaseListBox->clear();
-        m_settings->ManagerGroup->DatabaseListBox->addItems(history);
-    }
-
-    fillLanguageChoice();
-    selectLanguage();
-    LoadLanguage();
+    applyLanguage();
 
     // The ticket page sets TicketOperatorName to operator 1 and stores missing passwords.
     m_ticket->LoadTicketPage();
@@ -369,12 +372,16 @@ void TForm1::selectLanguage() {
 }
 
 void TForm1::LoadLanguage() {
-    ShellState& s = shell();
+    const ShellState& s = shell();
     if (s.LanguageFolder.isEmpty())
         currentLanguageFile().clear();
     else
         currentLanguageFile().open(s.LanguageFolder);
     SelectScaleCodePage(currentLanguageFile().languageId());
+}
+
+void TForm1::applyLanguage() {
+    const ShellState& s = shell();
 
     PageControl->setTabText(GoodsPageIndex, LangText(u"Main", u"Products", u"Products"));
     PageControl->setTabText(TicketPageIndex, LangText(u"Main", u"Ticket", u"Ticket"));

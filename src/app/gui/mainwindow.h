@@ -99,7 +99,8 @@ private:
     void buildWindow();
     void fillLanguageChoice();
     void selectLanguage();
-    void LoadLanguage();
+    void LoadLanguage();  // the language file and the scale code page it selects
+    void applyLanguage(); // the texts of the language file on every page and the caption
     void attachModels();
     void bindPages();
     void applyColumnTitles();
