@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "app/langtext.h"
 #include "db/database.h"
+#include "db/dbtexts.h"
 #include "scalefiles/scalefileio.h"
 #include "scalefiles/scalefilenames.h"
 
@@ -191,8 +192,12 @@ void DownloadFromScale(TransferSetup& setup, const QString& address, TransferOut
         return;
     turn.run([&] {
         ScaleFiles files(setup.db, setup.exportFolder);
-        if (turn.receive(FileKind::Goods) > 0)
-            files.ReadGoodsFile(setup.notifier, GoodsReplace::AllGoods);
+        if (turn.receive(FileKind::Goods) > 0) {
+            const GoodsImportResult goods =
+                files.ReadGoodsFile(setup.notifier, GoodsReplace::AllGoods);
+            // Where the goods as they were can be found again.
+            detail::notice(setup, dbtext::backupKept(goods.backup), panelcolour::SkyBlue);
+        }
         if (turn.receive(FileKind::Ticket) > 0)
             files.ReadTicketFile();
         if (turn.receive(FileKind::Operators) > 0)

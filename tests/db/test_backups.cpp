@@ -152,6 +152,8 @@ TEST(BackupsOfImports, ADownloadAndACardLoadKeepTheGoodsTheyReplace) {
     ASSERT_EQ(copies.size(), 1) << download.out.toStdString() << download.err.toStdString();
     EXPECT_EQ(goods(copies[0]), QStringList{QStringLiteral("42")});
     EXPECT_EQ(goods(base), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(download.out.split(u'\n').contains(dbtext::backupKept(copies[0])))
+        << download.out.toStdString();
 
     QTemporaryDir card;
     writeFile(card.filePath(QStringLiteral("products.dat")), goodsFile);

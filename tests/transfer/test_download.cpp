@@ -1,4 +1,6 @@
 #include "comm/download.h"
+#include "db/backups.h"
+#include "db/dbtexts.h"
 #include "scalefiles/goodsfile.h"
 #include "scalefiles/keypadfile.h"
 #include "scalefiles/operatorsfile.h"
@@ -197,9 +199,13 @@ TEST_F(DownloadTest, ThreeBlocksOfGoodsAreAskedForAndImported) {
     EXPECT_EQ(ticketLine(8), QStringLiteral("Line 8 from the scale"));
     EXPECT_EQ(db.keys().lookup(QStringLiteral("ID"), 133, QStringLiteral("PLU")).toInt(), 502);
 
+    // The goods as they were are kept in a copy that the panel names.
+    const QStringList copies = ListBackups(db.path());
+    ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(sink.notices(),
               (QStringList{QStringLiteral("blue: Connecting..."),
                            QStringLiteral("blue: Downloading data (Kitchen, IP:127.0.0.60)"),
+                           QStringLiteral("blue: ") + dbtext::backupKept(copies[0]),
                            QStringLiteral("green: Downloading completed (Kitchen(127.0.0.60)")}));
     QStringList pauses;
     for (const QString& e : sink.events)
@@ -242,7 +248,11 @@ TEST_F(DownloadTest, AFileTheScaleLacks) {
         const TransferOutcome outcome = RunDownload(setup(), at(c.address));
 
         EXPECT_FALSE(outcome.failed);
-        EXPECT_EQ(sink.notices(), c.notices);
+        QStringList notices = c.notices;
+        if (c.goods)
+            notices.insert(2, QStringLiteral("blue: ") +
+                                  dbtext::backupKept(ListBackups(db.path()).value(0)));
+        EXPECT_EQ(sink.notices(), notices);
         if (!c.goods) {
             EXPECT_EQ(rows(QStringLiteral("Products")), goodsBefore);
             const qsizetype absent =
