@@ -1,5 +1,7 @@
 #include "db/datasets.h"
 
+#include "app/langtext.h"
+
 namespace dm {
 
 namespace {
@@ -11,11 +13,23 @@ QStringList fieldList(std::initializer_list<const char16_t*> names) {
     return l;
 }
 
+// A type word saved under another language is shown in the current one.
+QVariant shownData(const DataSet& set, const QModelIndex& index, int role, int typeColumn) {
+    const QVariant stored = set.DataSet::data(index, role);
+    return role == Qt::DisplayRole && index.column() == typeColumn
+               ? currentTypeWords().shown(stored)
+               : stored;
+}
+
 } // namespace
 
 ProductsDataSet::ProductsDataSet(QObject* parent)
     : DataSet(QStringLiteral("Products"),
               fieldList({u"ID", u"PLU", u"RVTName", u"Type", u"Price", u"Barcode"}), parent) {}
+
+QVariant ProductsDataSet::data(const QModelIndex& index, int role) const {
+    return shownData(*this, index, role, Type);
+}
 
 TicketDataSet::TicketDataSet(QObject* parent)
     : DataSet(QStringLiteral("TicketLines"), fieldList({u"ID", u"Data"}), parent) {}
@@ -41,5 +55,9 @@ TotalsDataSet::TotalsDataSet(QObject* parent)
               fieldList({u"Scales", u"PLU", u"Name", u"Type", u"DayWeight", u"DayNum",
                          u"MonthWeight", u"MonthNum", u"Last", u"Read", u"IP"}),
               parent) {}
+
+QVariant TotalsDataSet::data(const QModelIndex& index, int role) const {
+    return shownData(*this, index, role, Type);
+}
 
 } // namespace dm

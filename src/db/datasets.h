@@ -6,11 +6,14 @@ namespace dm {
 
 // The seven datasets; each column enum follows the dataset's field order.
 
+// The Type column shows the current language's word of the stored word's kind; its edit
+// value, value() and record() give the stored word.
 class ProductsDataSet : public DataSet {
     Q_OBJECT
 public:
     enum Column { ID, PLU, RVTName, Type, Price, Barcode };
     explicit ProductsDataSet(QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
 class TicketDataSet : public DataSet {
@@ -50,7 +53,7 @@ public:
 };
 
 // Last and Read hold ISO 8601 text (YYYY-MM-DD HH:MM:SS) in the database; the dataset
-// gives them as QDateTime.
+// gives them as QDateTime. Type is shown as in ProductsDataSet.
 class TotalsDataSet : public DataSet {
     Q_OBJECT
 public:
@@ -68,6 +71,7 @@ public:
         IP
     };
     explicit TotalsDataSet(QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
 } // namespace dm

@@ -192,7 +192,10 @@ std::optional<QString> NormalisedPrice(const QString& typed, const QLocale& loca
 }
 
 GoodsChecks::GoodsChecks(QSqlDatabase db, QLocale locale)
-    : m_db(std::move(db)), m_locale(std::move(locale)), m_weight(WeightTypeText()) {}
+    : GoodsChecks(std::move(db), std::move(locale), currentTypeWords()) {}
+
+GoodsChecks::GoodsChecks(QSqlDatabase db, QLocale locale, TypeWords words)
+    : m_db(std::move(db)), m_locale(std::move(locale)), m_words(std::move(words)) {}
 
 qint64 GoodsChecks::count(QSqlQuery& query, const QVariant& a, const QVariant& b) {
     query.bindValue(0, a);
@@ -210,8 +213,13 @@ QStringList GoodsChecks::check(QVariantList& record) {
         record.append(QVariant());
     QStringList failed;
 
-    if (plainText(record[Type]).isEmpty())
-        record[Type] = m_weight;
+    // The type is stored in the words of the language in use; a word of another
+    // language, or one written differently, keeps its meaning.
+    const QString type = plainText(record[Type]);
+    if (type.trimmed().isEmpty())
+        record[Type] = m_words.weightWord();
+    else if (const GoodsType kind = m_words.kindOf(type); kind != GoodsType::Unknown)
+        record[Type] = m_words.wordOf(kind);
 
     const QString price = plainText(record[Price]);
     if (const std::optional<QString> stored = NormalisedPrice(price, m_locale))

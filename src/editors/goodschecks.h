@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/errors.h"
+#include "app/typewords.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
@@ -43,12 +44,17 @@ inline constexpr int kMaxBarcodeLength = 13;
 // New, Copy, file import). Duplicate counts run on db with bound parameters.
 class GoodsChecks {
 public:
+    // With the type words of the current language file, or the given ones.
     explicit GoodsChecks(QSqlDatabase db, QLocale locale = QLocale());
+    GoodsChecks(QSqlDatabase db, QLocale locale, TypeWords words);
 
     // record holds the ProductsDataSet fields in order (ID, PLU, RVTName, Type, Price,
-    // Barcode); ID is null or 0 for a row not yet stored. Fills an empty Type with the
-    // weight word and rewrites Price in its stored form; returns one message per failed
-    // check, in the order of the checks (empty: the row may be stored).
+    // Barcode); ID is null or 0 for a row not yet stored. Stores Type as the current
+    // language's word of its kind (so a word saved under another language becomes this
+    // language's word once the row is saved again; an empty one becomes the weight word;
+    // one that no language knows is kept as it is) and rewrites Price in its stored
+    // form; returns one message per failed check, in the order of the checks (empty: the
+    // row may be stored).
     QStringList check(QVariantList& record);
 
 private:
@@ -56,7 +62,7 @@ private:
 
     QSqlDatabase m_db;
     QLocale m_locale;
-    QString m_weight;
+    TypeWords m_words;
     std::optional<QSqlQuery> m_pluQuery;
     std::optional<QSqlQuery> m_barcodeQuery;
 };

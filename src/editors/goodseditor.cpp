@@ -119,7 +119,11 @@ bool isIntegerType(int type) {
 } // namespace
 
 GoodsSearch::GoodsSearch(int column, const QString& text, const QLocale& locale)
-    : m_column(column), m_field(goodsFieldOfColumn(column)), m_text(text), m_locale(locale) {
+    : GoodsSearch(column, text, locale, currentTypeWords()) {}
+
+GoodsSearch::GoodsSearch(int column, const QString& text, const QLocale& locale, TypeWords words)
+    : m_column(column), m_field(goodsFieldOfColumn(column)), m_text(text), m_locale(locale),
+      m_words(std::move(words)) {
     m_localeUpper = m_locale.toUpper(m_text);
     m_fast = !hasOwnCaseRules(m_locale);
     m_upper.reserve(m_text.size());
@@ -167,6 +171,8 @@ bool GoodsSearch::matches(const QVariantList& record) const {
     if (!v.isValid() || v.isNull())
         return matchesText(QStringView());
     const int type = v.metaType().id();
+    if (m_field == ProductsDataSet::Type)
+        return matchesText(m_words.shown(v.toString()));
     if (type == QMetaType::QString)
         return matchesText(*static_cast<const QString*>(v.constData()));
     if (isIntegerType(type)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/typewords.h"
 #include "db/dataset.h"
 
 #include <QLocale>
@@ -33,7 +34,9 @@ QString goodsSearchInput(int column, const QString& typed, const QLocale& locale
 
 // The search: a row passes when its value in the chosen column, as text (a missing value
 // is empty) and cut to the length of the search text, equals the search text, both in
-// upper case by the locale's rules. A case-insensitive prefix match.
+// upper case by the locale's rules. A case-insensitive prefix match. The type column is
+// matched on the word the grid shows (the current language's word of the stored word's
+// kind).
 //
 // It runs on every row at every keystroke, so a row is matched without allocating: the
 // upper case of the search text is made once, and a row's characters are compared one by
@@ -43,6 +46,7 @@ QString goodsSearchInput(int column, const QString& typed, const QLocale& locale
 class GoodsSearch {
 public:
     GoodsSearch(int column, const QString& text, const QLocale& locale = QLocale());
+    GoodsSearch(int column, const QString& text, const QLocale& locale, TypeWords words);
 
     bool matches(const QVariantList& record) const; // record in ProductsDataSet field order
     DataSet::RowFilter filter() const;              // a copy of this search as a row filter
@@ -61,6 +65,7 @@ private:
     QString m_localeUpper; // m_text upper-cased by the locale
     bool m_fast = true;    // rows may be matched one character at a time
     QLocale m_locale;
+    TypeWords m_words;
 };
 
 // True when c may upper-case to more than one character (or is half of a pair).

@@ -27,7 +27,7 @@ TicketTexts TicketTexts::fromLanguage() {
     t.total = LangText(u"Graph", u"Total", u"TOTAL");
     t.qel = LangText(u"Graph", u"QEL", u"QEL# 030708000178");
     t.sample = LangText(u"Ticket", u"Sample", u"Sample");
-    t.countWord = LangText(u"Products", u"Count", u"count");
+    t.typeWords = currentTypeWords();
     return t;
 }
 
@@ -228,7 +228,7 @@ QImage DrawTicketCanvas(const TicketData& data, const TicketEnvironment& env) {
     c.DrawFontTextRight(7, r + 10, 5, 13, ticketAmountText(price, env.locale));
 
     double amount = price;
-    if (goods && goods->type == t.countWord) {
+    if (goods && t.typeWords.kindOf(goods->type) == GoodsType::Count) {
         c.DrawFontTextRight(22, r + 10, 5, 12, QStringLiteral("5"));
         c.DrawFontText(34, r + 10, 5, 3, t.pcs);
         amount = price * 5;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/typewords.h"
 #include "editors/ticketfonts.h"
 #include "scalefiles/scalecodepage.h"
 
@@ -22,9 +23,9 @@ struct TicketTexts {
     QString kg;
     QString pcs;
     QString total;
-    QString qel;       // the model line
-    QString sample;    // the watermark
-    QString countWord; // the goods type word that means "sold by count"
+    QString qel;         // the model line
+    QString sample;      // the watermark
+    TypeWords typeWords; // the goods type words, those of every installed language
 
     // The texts of the current language file, with their built-in defaults.
     static TicketTexts fromLanguage();

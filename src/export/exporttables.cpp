@@ -51,12 +51,14 @@ QStringList totalsColumnTitles() {
 
 GoodsExportTable goodsExportTable(const ProductsDataSet& goods, const QStringList& titles) {
     GoodsExportTable table{titles, {}};
+    const TypeWords& words = currentTypeWords(); // the type as the grid shows it
     const int n = goods.recordCount();
     table.rows.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         using C = ProductsDataSet::Column;
         table.rows.push_back({integerOf(goods.value(r, C::PLU)), textOf(goods.value(r, C::RVTName)),
-                              textOf(goods.value(r, C::Type)), textOf(goods.value(r, C::Price)),
+                              words.shown(textOf(goods.value(r, C::Type))),
+                              textOf(goods.value(r, C::Price)),
                               textOf(goods.value(r, C::Barcode))});
     }
     return table;
@@ -64,13 +66,14 @@ GoodsExportTable goodsExportTable(const ProductsDataSet& goods, const QStringLis
 
 TotalsExportTable totalsExportTable(const TotalsDataSet& totals, const QStringList& titles) {
     TotalsExportTable table{titles, {}};
+    const TypeWords& words = currentTypeWords();
     const int n = totals.recordCount();
     table.rows.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         using C = TotalsDataSet::Column;
         table.rows.push_back(
             {textOf(totals.value(r, C::Scales)), integerOf(totals.value(r, C::PLU)),
-             textOf(totals.value(r, C::Name)), textOf(totals.value(r, C::Type)),
+             textOf(totals.value(r, C::Name)), words.shown(textOf(totals.value(r, C::Type))),
              numberOf(totals.value(r, C::DayWeight)), integerOf(totals.value(r, C::DayNum)),
              numberOf(totals.value(r, C::MonthWeight)), integerOf(totals.value(r, C::MonthNum)),
              dateTimeOf(totals.value(r, C::Last)), dateTimeOf(totals.value(r, C::Read))});

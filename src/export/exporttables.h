@@ -15,7 +15,8 @@ class TotalsDataSet;
 QStringList goodsColumnTitles();
 QStringList totalsColumnTitles();
 
-// The visible rows of a dataset (after its filter, in its sort order) as export tables.
+// The visible rows of a dataset (after its filter, in its sort order) as export tables,
+// the type as the grids show it (in the current language's word).
 GoodsExportTable goodsExportTable(const ProductsDataSet& goods, const QStringList& titles);
 TotalsExportTable totalsExportTable(const TotalsDataSet& totals, const QStringList& titles);
 

@@ -132,14 +132,16 @@ QString ScaleFiles::pathToRead(int kind) const {
 QString ScaleFiles::WriteGoodsFile() {
     const QString name = CanonicalScaleFileName(ScaleFileKind::Goods);
     ProductsDataSet& goods = m_db.products();
-    const QString weight = WeightTypeText();
+    // A row keeps the type word of the language it was saved under; any installed
+    // language's weight word means weight.
+    const TypeWords& words = currentTypeWords();
     const QLocale locale;
     QByteArray out;
     out.reserve(qsizetype(goods.recordCount()) * 64);
     for (int row = 0; row < goods.recordCount(); ++row) {
         GoodsFileItem item;
         item.plu = static_cast<int32_t>(goods.value(row, ProductsDataSet::PLU).toLongLong());
-        item.byCount = goods.value(row, ProductsDataSet::Type).toString() != weight;
+        item.byCount = words.soldByCount(goods.value(row, ProductsDataSet::Type).toString());
         const QString price = goods.value(row, ProductsDataSet::Price).toString();
         const std::optional<int64_t> hundredths = PriceHundredths(price, locale);
         if (!hundredths || *hundredths > std::numeric_limits<int32_t>::max())

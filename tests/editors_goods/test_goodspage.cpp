@@ -301,6 +301,43 @@ TEST_F(GoodsPageTest, TypeCellOffersTheTwoWords) {
     EXPECT_EQ(goods().value(0, ProductsDataSet::Type), QVariant(QStringLiteral("count")));
 }
 
+// Goods saved under RUS, shown under ENG: the cells and the pick list give the ENG word;
+// the stored word stays until the user picks another type.
+TEST_F(GoodsPageTest, TypeWordOfAnotherLanguageShowsInTheCurrentOne) {
+    add(1, QStringLiteral("Milk"));
+    add(2, QStringLiteral("Eggs"));
+    // As saved while the program ran in RUS.
+    QSqlQuery q(form->database().connection());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Products SET \"Type\" = CASE PLU WHEN 1 THEN "
+                                      "'весовой' ELSE 'штучный' END")));
+    goods().refresh();
+    ASSERT_EQ(goods().value(0, ProductsDataSet::Type), QVariant(QStringLiteral("весовой")));
+    QAbstractItemModel* model = page->ProductsGrid->model();
+    EXPECT_EQ(model->index(0, ProductsDataSet::Type).data().toString(), QStringLiteral("weight"));
+    EXPECT_EQ(model->index(1, ProductsDataSet::Type).data().toString(), QStringLiteral("count"));
+
+    const auto openPickList = [&](int row) {
+        const QModelIndex index = model->index(row, ProductsDataSet::Type);
+        page->ProductsGrid->setCurrentIndex(index);
+        page->ProductsGrid->edit(index);
+        return qobject_cast<QComboBox*>(page->gridDelegate()->openEditor());
+    };
+    QComboBox* combo = openPickList(0);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("weight"));
+    page->postPendingEdit();
+    EXPECT_EQ(goods().value(0, ProductsDataSet::Type), QVariant(QStringLiteral("весовой")));
+
+    combo = openPickList(1);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("count"));
+    combo->setCurrentIndex(0);
+    page->postPendingEdit();
+    EXPECT_EQ(goods().value(1, ProductsDataSet::Type), QVariant(QStringLiteral("weight")));
+    EXPECT_TRUE(notifier.messages().isEmpty());
+}
+
 // Leaving the goods page: the keys page shows every goods item with the search emptied,
 // and the totals page without totals keeps its Delete button disabled.
 TEST_F(GoodsPageTest, OtherPagesSeeAllGoodsAndNoStaleDelete) {

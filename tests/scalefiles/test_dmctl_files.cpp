@@ -62,7 +62,7 @@ protected:
                            QStringLiteral("--db"),
                            dbPath(db),
                            QStringLiteral("--language"),
-                           QStringLiteral("ENG")} +
+                           language} +
                args;
         p.start(scratch.path(QStringLiteral("dmctl")), args);
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -102,6 +102,7 @@ protected:
 
     test::ScratchProgramFolder scratch;
     QTemporaryDir runtime;
+    QString language = QStringLiteral("ENG"); // the --language of every run
 };
 
 } // namespace
@@ -262,4 +263,41 @@ TEST_F(DmctlFiles, CardSaveLoadAndTotalsThroughAFolderStandingForTheCard) {
                                  QStringLiteral("--root"), card + QStringLiteral("/missing")})
                   .exitCode,
               1);
+}
+
+// Goods saved under one language, their goods file made under the other: each type word
+// keeps its meaning, whichever language gave it (a word no language has is by count).
+TEST_F(DmctlFiles, GoodsFileMadeUnderAnotherLanguageKeepsTheTypes) {
+    sql("a.sqlite", QStringLiteral("INSERT INTO Products (PLU, RVTName, \"Type\", Price) VALUES "
+                                   "(1, 'AB', 'весовой', '12.34'), (2, 'CD', 'штучный', '1.00'), "
+                                   "(3, 'EF', 'weight', '5.00'), (4, 'GH', 'count', '0.05'), "
+                                   "(5, 'IJ', 'kg', '0.05')"));
+    // Each record: PLU, payload length, type byte, fixed bytes and price; the fixed
+    // middle (20 zero bytes, four spaces, 4 zero bytes); name, empty second text, no
+    // barcode and checksum.
+    const auto record = [](const char* head, const char* tail) {
+        return QByteArray(head) + QByteArray(40, '0') + "20202020 00000000" + tail;
+    };
+    const QByteArray hex =
+        record("01000000 3100 00 01010114 d2040000", "0002 4142 0d 00000d 00000d 4b") +
+        record("02000000 3100 02 01010114 64000000", "0002 4344 0d 00000d 00000d e0") +
+        record("03000000 3100 00 01010114 f4010000", "0002 4546 0d 00000d 00000d 74") +
+        record("04000000 3100 02 01010114 05000000", "0002 4748 0d 00000d 00000d 8b") +
+        record("05000000 3100 02 01010114 05000000", "0002 494a 0d 00000d 00000d 90");
+    const std::string expected = QByteArray::fromHex(hex).toHex(' ').toStdString();
+
+    for (const char* name : {"ENG", "RUS"}) {
+        language = QString::fromLatin1(name);
+        const QString out = dir(name);
+        const DmctlRun made =
+            dmctl("a.sqlite", {QStringLiteral("make-files"), QStringLiteral("--out"), out});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        EXPECT_EQ(readFile(out + QStringLiteral("/products.dat")).toHex(' ').toStdString(),
+                  expected)
+            << name;
+    }
+    EXPECT_EQ(
+        sql("a.sqlite", QStringLiteral("SELECT \"Type\" FROM Products ORDER BY PLU")),
+        (QStringList{QStringLiteral("весовой"), QStringLiteral("штучный"), QStringLiteral("weight"),
+                     QStringLiteral("count"), QStringLiteral("kg")}));
 }

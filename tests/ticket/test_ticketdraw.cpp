@@ -181,7 +181,10 @@ TEST_P(TicketGoodsTest, QuantityUnitAndAmounts) {
     const GoodsCase& c = GetParam();
     TicketData d = fullData();
     d.goods = c.goods;
-    const QImage img = DrawTicketCanvas(d, env(QLocale(QString::fromLatin1(c.locale))));
+    TicketEnvironment e = env(QLocale(QString::fromLatin1(c.locale)));
+    // ENG in use, RUS installed beside it.
+    e.texts.typeWords = TypeWords(builtInTypeWords(), {{u"весовой"_s, u"штучный"_s}});
+    const QImage img = DrawTicketCanvas(d, e);
     // Fields of a row are read only as far as the next field begins.
     EXPECT_EQ(right(img, 5, 34, 29, 6), c.quantity);
     // The amount's field is cleared from x = 304, over the end of a three-letter unit.
@@ -200,9 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
                   u"pcs"_s, u"12.50"_s, u"=62.50"_s, u"62.50"_s},
         GoodsCase{"WeightItem", TicketGoods{2, u"Cheese"_s, u"weight"_s, u"100"_s, {}}, "C",
                   u"1.540"_s, u"kg"_s, u"100.00"_s, u"=154.00"_s, u"154.00"_s},
-        // Any type word but the count word is sold by weight.
-        GoodsCase{"OtherTypeWord", TicketGoods{3, u"Tea"_s, u"Count"_s, u"10"_s, {}}, "C",
+        // Any type word but a count word is sold by weight.
+        GoodsCase{"OtherTypeWord", TicketGoods{3, u"Tea"_s, u"pieces"_s, u"10"_s, {}}, "C",
                   u"1.540"_s, u"kg"_s, u"10.00"_s, u"=15.40"_s, u"15.40"_s},
+        // The count word of any installed language, in any case.
+        GoodsCase{"CountWordOfAnotherLanguage", TicketGoods{3, u"Tea"_s, u"Штучный"_s, u"10"_s, {}},
+                  "C", u"5"_s, u"pcs"_s, u"10.00"_s, u"=50.00"_s, u"50.00"_s},
+        GoodsCase{"WeightWordOfAnotherLanguage",
+                  TicketGoods{3, u"Tea"_s, u"весовой"_s, u"10"_s, {}}, "C", u"1.540"_s, u"kg"_s,
+                  u"10.00"_s, u"=15.40"_s, u"15.40"_s},
         GoodsCase{"EmptyGoodsList", std::nullopt, "C", u"1.540"_s, u"kg"_s, u"0.00"_s, u"=0.00"_s,
                   u"0.00"_s},
         GoodsCase{"MissingPriceCount", TicketGoods{4, u"Eggs"_s, u"count"_s, {}, {}}, "C", u"5"_s,

@@ -75,8 +75,19 @@ QWidget* GoodsItemDelegate::createEditor(QWidget* parent, const QStyleOptionView
     return editor;
 }
 
+namespace {
+
+// The text an editor starts from. The type pick list starts from the word the cell
+// shows: the current language's word also for a word saved under another language.
+QString cellText(const QModelIndex& index) {
+    return index.data(index.column() == ProductsDataSet::Type ? Qt::DisplayRole : Qt::EditRole)
+        .toString();
+}
+
+} // namespace
+
 void GoodsItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    QString text = index.data(Qt::EditRole).toString();
+    QString text = cellText(index);
     if (m_refusedIndex.isValid() && m_refusedIndex == index) {
         text = m_refusedText; // back to what was typed before the refusal
         m_refusedIndex = QPersistentModelIndex();
@@ -84,7 +95,7 @@ void GoodsItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         int i = combo->findText(text);
         if (i < 0 && !text.isEmpty()) {
-            // A word of another language: shown, so that the cell does not seem changed.
+            // A word no language knows: shown, so that the cell does not seem changed.
             combo->insertItem(0, text);
             i = 0;
         }
@@ -102,8 +113,8 @@ void GoodsItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         return;
     QScopedValueRollback<bool> guard(m_saving, true);
     const QString text = editorText(editor);
-    if (text == index.data(Qt::EditRole).toString())
-        return; // nothing changed, nothing to store
+    if (text == cellText(index))
+        return; // nothing changed, nothing to store: a stored word keeps its language
     auto* goods = qobject_cast<DataSet*>(model);
     bool stored = false;
     if (goods) {
