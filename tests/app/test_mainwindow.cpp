@@ -14,10 +14,15 @@
 #include "testsupport.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -86,7 +91,9 @@ TEST_F(MainWindowTest, SwitchingLanguageRenamesEverythingAtOnceWithoutDuplicates
     EXPECT_EQ(form->pageControl()->tabText(0), QStringLiteral("Products"));
     EXPECT_EQ(headerOf(form->goodsPage()->ProductsGrid->model(), ProductsDataSet::RVTName),
               QStringLiteral("Name"));
-    EXPECT_TRUE(form->caption().startsWith(QStringLiteral("Data Manager QEL (v1.2.0) - [")));
+    // The version with its four numbers.
+    EXPECT_TRUE(form->caption().startsWith(QStringLiteral("Data Manager QEL (v1.2.0.0) - [")))
+        << form->caption().toStdString();
 
     combo->setCurrentIndex(combo->findText(QStringLiteral("RUS")));
     EXPECT_EQ(combo->count(), languages);
@@ -268,4 +275,35 @@ TEST_F(MainWindowTest, StartsAtItsSmallestSizeCentredOnTheScreen) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(form.pos(), centredTopLeft(form.size(), screen->availableGeometry()));
+}
+
+// Qt's own dialogs speak the language chosen, and switch with it.
+TEST_F(MainWindowTest, StandardDialogsFollowTheLanguage) {
+    setLanguage(QStringLiteral("ENG"));
+    auto form = start();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const auto buttonTexts = [] {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("q"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        QStringList texts;
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            texts << box.button(b)->text().remove(u'&');
+        // The file dialog's own labels.
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        texts << files.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text().remove(u'&');
+        return texts;
+    };
+    const QStringList english{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("OK"),
+                              QStringLiteral("Cancel"), QStringLiteral("Look in:")};
+    EXPECT_EQ(buttonTexts(), english);
+
+    QComboBox* combo = form->settingsPage()->LangCombo;
+    combo->setCurrentIndex(combo->findText(QStringLiteral("RUS")));
+    EXPECT_EQ(buttonTexts(),
+              (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("OK"),
+                           QStringLiteral("Отмена"), QStringLiteral("Перейти к:")}));
+
+    combo->setCurrentIndex(combo->findText(QStringLiteral("ENG")));
+    EXPECT_EQ(buttonTexts(), english);
 }
