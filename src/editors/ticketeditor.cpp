@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "db/database.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dm {
@@ -76,6 +77,32 @@ bool AcceptsTypedEdit(const QString& before, const QString& after, int typingLim
     if (after.size() > typingLimit && after.size() >= before.size())
         return false;
     return !digitsOnly || nonDigits(after) <= nonDigits(before);
+}
+
+std::optional<FieldEdit> FitTypedEdit(const QString& before, const QString& after, int cursor,
+                                      int typingLimit, bool digitsOnly) {
+    if (AcceptsTypedEdit(before, after, typingLimit, digitsOnly))
+        return FieldEdit{after, cursor};
+    // What was put in ends at the cursor; the text after the cursor is the end of the old
+    // text, and what it shares with the old text before the cursor was there already.
+    const qsizetype tail = after.size() - cursor;
+    if (cursor < 0 || tail < 0 || tail > before.size() || !before.endsWith(after.right(tail)))
+        return std::nullopt;
+    const qsizetype headLimit = std::min<qsizetype>(cursor, before.size() - tail);
+    qsizetype head = 0;
+    while (head < headLimit && before[head] == after[head])
+        ++head;
+    // The longest text the rule takes: the limit, or anything shorter than the old text.
+    const qsizetype longest = std::max<qsizetype>(typingLimit, before.size() - 1);
+    const qsizetype excess = after.size() - longest;
+    const qsizetype inserted = cursor - head;
+    if (excess <= 0 || excess > inserted)
+        return std::nullopt;
+    FieldEdit fitted{after, int(cursor - excess)};
+    fitted.text.remove(cursor - excess, excess);
+    if (!AcceptsTypedEdit(before, fitted.text, typingLimit, digitsOnly))
+        return std::nullopt;
+    return fitted;
 }
 
 QString DefaultPassword(int row) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace dm {
 
@@ -34,6 +35,17 @@ bool IsOverRedThreshold(const QString& text, const TicketTextLimits& limits);
 // than 0 to 9, typed or pasted (characters that were already there may stay).
 bool AcceptsTypedEdit(const QString& before, const QString& after, int typingLimit,
                       bool digitsOnly);
+
+// A user's edit as the field takes it. An edit that AcceptsTypedEdit takes stays as it
+// is. Characters put in before the cursor (typed, pasted or dropped) that would take the
+// text beyond the limit are cut to their first ones, as many as fit, as a field with a
+// maximum length does; nothing when not one of them fits or the rest is refused.
+struct FieldEdit {
+    QString text;
+    int cursor = 0;
+};
+std::optional<FieldEdit> FitTypedEdit(const QString& before, const QString& after, int cursor,
+                                      int typingLimit, bool digitsOnly);
 
 // The default passwords: one digit each, all nine different. Row 0 (the administrator)
 // gets "0", operator n gets the digit n.

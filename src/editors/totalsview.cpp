@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -114,6 +115,39 @@ QString TotalsDeleteQuestion(int selectedRows, const QVariant& plu, const QVaria
            (plu.isNull() ? QString() : plu.toString()) + crlf +
            LangText(u"Text", u"Name", u"Name") + QStringLiteral(": ") +
            (name.isNull() ? QString() : name.toString());
+}
+
+QString TotalsDateTimeText(const QDateTime& dateTime) {
+    return dateTime.isValid() ? dateTime.toString(QStringLiteral("dd/MM/yy HH:mm")) : QString();
+}
+
+QList<int> FitTotalsColumns(const QList<TotalsColumnNeed>& needs, int room) {
+    QList<int> widths;
+    int total = 0;
+    for (const TotalsColumnNeed& n : needs) {
+        widths.append(std::max(n.title, n.contents));
+        total += widths.back();
+    }
+    if (total <= room) {
+        for (qsizetype i = needs.size() - 1; i >= 0; --i) {
+            if (needs[i].yields) {
+                widths[i] += room - total;
+                break;
+            }
+        }
+        return widths;
+    }
+    int missing = total - room;
+    for (qsizetype i = needs.size() - 1; i >= 0 && missing > 0; --i) {
+        if (!needs[i].yields)
+            continue;
+        const int given = std::min(missing, widths[i] - needs[i].title);
+        if (given > 0) {
+            widths[i] -= given;
+            missing -= given;
+        }
+    }
+    return widths;
 }
 
 } // namespace dm

@@ -3,6 +3,7 @@
 #include "db/dataset.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QTime>
 #include <QVariantList>
@@ -63,5 +64,22 @@ QString TotalsSortAfterClick(const QString& currentSortField, const QString& cli
 // selected, about "items" otherwise.
 QString TotalsDeleteCaption();
 QString TotalsDeleteQuestion(int selectedRows, const QVariant& plu, const QVariant& name);
+
+// A date and time as the grid shows it: day, month and year as the period edits take
+// them, the year in two digits and the time to the minute, so that it stays on one line
+// in a narrow column.
+QString TotalsDateTimeText(const QDateTime& dateTime);
+
+// What a column of the grid needs to show its title and the values shown.
+struct TotalsColumnNeed {
+    int title = 0;       // the width its title takes (on at most two lines)
+    int contents = 0;    // the width its widest value shown takes
+    bool yields = false; // a column of free texts that may be cut when room is short
+};
+// The widths of the grid's columns in the given room: every column gets what its title
+// and its values take; room left over goes to the last yielding column (the goods name).
+// When the room is short the yielding columns, last to first, give up width down to
+// their titles.
+QList<int> FitTotalsColumns(const QList<TotalsColumnNeed>& needs, int room);
 
 } // namespace dm

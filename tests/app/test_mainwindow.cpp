@@ -6,19 +6,27 @@
 #include "app/windowplacement.h"
 #include "db/database.h"
 #include "db/dbtexts.h"
+#include "editors/goodschecks.h"
 #include "editors/gui/goodspage.h"
 #include "editors/gui/keyspage.h"
 #include "editors/gui/ticketpage.h"
 #include "editors/gui/totalspage.h"
+#include "editors/keypadeditor.h"
 #include "guisupport.h"
 #include "testsupport.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,7 +94,9 @@ TEST_F(MainWindowTest, SwitchingLanguageRenamesEverythingAtOnceWithoutDuplicates
     EXPECT_EQ(form->pageControl()->tabText(0), QStringLiteral("Products"));
     EXPECT_EQ(headerOf(form->goodsPage()->ProductsGrid->model(), ProductsDataSet::RVTName),
               QStringLiteral("Name"));
-    EXPECT_TRUE(form->caption().startsWith(QStringLiteral("Data Manager QEL (v1.2.0) - [")));
+    // The version with its four numbers.
+    EXPECT_TRUE(form->caption().startsWith(QStringLiteral("Data Manager QEL (v1.2.0.0) - [")))
+        << form->caption().toStdString();
 
     combo->setCurrentIndex(combo->findText(QStringLiteral("RUS")));
     EXPECT_EQ(combo->count(), languages);
@@ -192,25 +202,82 @@ TEST_F(MainWindowTest, TransferButtonsStartDisabledAndPagesCarryTheirNames) {
         EXPECT_NE(form->findChild<QWidget*>(QString::fromLatin1(sheet)), nullptr) << sheet;
 }
 
-// Keeps a picture of every page; set DM_SCREENSHOT_DIR to choose where they go.
+// Goods, keys bound to them (one to a PLU of eight digits) and totals of two scales, in
+// the words of the language shown.
+void fillForPictures(TForm1& form) {
+    QSqlQuery q(form.database().connection());
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Products")));
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Totals")));
+    const struct {
+        qint64 plu;
+        const char* name;
+        bool byCount;
+        const char* price;
+        const char* barcode;
+        double day, month;
+        int dayNum, monthNum;
+        const char* scale;
+    } goods[] = {
+        {1, "Apples Golden", false, "1.99", "", 12.345, 310.5, 14, 402, "Shop 1"},
+        {2, "Bread, rye", true, "0.89", "4601234567890", 38, 1120, 38, 1120, "Shop 1"},
+        {15, "Cheese 45%", false, "12.40", "", 3.21, 96.75, 9, 287, "Shop 2"},
+        {118, "Milk 3.2% 1 l", true, "1.05", "4600000000011", 57, 1684, 51, 1530, "Shop 2"},
+        {2051, "Sausage, smoked", false, "15.30", "", 1.875, 48.2, 6, 171, "miniSD"},
+        {99999999, "Gift card", true, "10.00", "", 2, 35, 2, 35, "miniSD"},
+    };
+    const QString weight = WeightTypeText(), count = CountTypeText();
+    for (const auto& g : goods) {
+        q.prepare(QStringLiteral("INSERT INTO Products (PLU, RVTName, Type, Price, Barcode) "
+                                 "VALUES (?, ?, ?, ?, ?)"));
+        for (const QVariant& v :
+             {QVariant(g.plu), QVariant(QString::fromUtf8(g.name)),
+              QVariant(g.byCount ? count : weight), QVariant(QString::fromLatin1(g.price)),
+              QVariant(QString::fromLatin1(g.barcode))})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+        q.prepare(QStringLiteral(
+            "INSERT INTO Totals (Scales, IP, PLU, Name, Type, DayWeight, DayNum, "
+            "MonthWeight, MonthNum, Last, Read) VALUES (?, '192.168.1.21', ?, ?, ?, ?, ?, ?, "
+            "?, '2024-03-04 18:52:07', '2024-03-04 20:15:00')"));
+        for (const QVariant& v :
+             {QVariant(QString::fromUtf8(g.scale)), QVariant(g.plu),
+              QVariant(QString::fromUtf8(g.name)), QVariant(g.byCount ? count : weight),
+              QVariant(g.day), QVariant(g.dayNum), QVariant(g.month), QVariant(g.monthNum)})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(form.ReloadAll());
+    int key = 1;
+    for (const auto& g : goods)
+        ASSERT_TRUE(setKey(form.database().keys(), 1, key++, g.plu));
+    form.keysPage()->ShowKeypad(1);
+}
+
+// Keeps a picture of every page at the window's first size, in English (page0.png to
+// page4.png) and in Russian (page0-rus.png to page4-rus.png); set DM_SCREENSHOT_DIR to
+// choose where they go.
 TEST_F(MainWindowTest, ScreenshotsOfThePages) {
-    setLanguage(QStringLiteral("ENG"));
-    auto form = start();
-    form->resize(1000, 640);
-    form->show();
     QString dir =
         QProcessEnvironment::systemEnvironment().value(QStringLiteral("DM_SCREENSHOT_DIR"));
     QTemporaryDir tmp;
     if (dir.isEmpty())
         dir = tmp.path();
     QDir().mkpath(dir);
-    for (int i = 0; i < form->pageControl()->count(); ++i) {
-        form->pageControl()->setCurrentIndex(i);
-        const QImage shot = form->grab().toImage();
-        ASSERT_FALSE(shot.isNull());
-        EXPECT_GE(shot.width(), 910);
-        ASSERT_TRUE(shot.save(dir + QStringLiteral("/page%1.png").arg(i)));
+    for (const QString& language : {QStringLiteral("ENG"), QStringLiteral("RUS")}) {
+        setLanguage(language);
+        auto form = start();
+        fillForPictures(*form);
+        form->show();
+        const QString suffix = language == u"ENG" ? QString() : QStringLiteral("-rus");
+        for (int i = 0; i < form->pageControl()->count(); ++i) {
+            form->pageControl()->setCurrentIndex(i);
+            const QImage shot = form->grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_EQ(shot.size(), QSize(894, 562));
+            ASSERT_TRUE(shot.save(dir + QStringLiteral("/page%1%2.png").arg(i).arg(suffix)));
+        }
     }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 // The first start finds neither a database nor the template: the report gives the reason
@@ -287,4 +354,35 @@ TEST_F(MainWindowTest, StartsAtItsSmallestSizeCentredOnTheScreen) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(form.pos(), centredTopLeft(form.size(), screen->availableGeometry()));
+}
+
+// Qt's own dialogs speak the language chosen, and switch with it.
+TEST_F(MainWindowTest, StandardDialogsFollowTheLanguage) {
+    setLanguage(QStringLiteral("ENG"));
+    auto form = start();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const auto buttonTexts = [] {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("q"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        QStringList texts;
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            texts << box.button(b)->text().remove(u'&');
+        // The file dialog's own labels.
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        texts << files.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text().remove(u'&');
+        return texts;
+    };
+    const QStringList english{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("OK"),
+                              QStringLiteral("Cancel"), QStringLiteral("Look in:")};
+    EXPECT_EQ(buttonTexts(), english);
+
+    QComboBox* combo = form->settingsPage()->LangCombo;
+    combo->setCurrentIndex(combo->findText(QStringLiteral("RUS")));
+    EXPECT_EQ(buttonTexts(),
+              (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("OK"),
+                           QStringLiteral("Отмена"), QStringLiteral("Перейти к:")}));
+
+    combo->setCurrentIndex(combo->findText(QStringLiteral("ENG")));
+    EXPECT_EQ(buttonTexts(), english);
 }

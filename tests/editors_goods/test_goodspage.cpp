@@ -10,10 +10,13 @@
 #include "guisupport.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,6 +51,7 @@ protected:
         };
         page->reportError = [this](const QString& e) { errors.append(e); };
         form->show();
+        dbPath = form->database().path();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     }
     void TearDown() override {
@@ -82,6 +86,45 @@ protected:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(field) + 5, 5));
     }
+    // A count in the database file, read apart from the window's connection (also after
+    // the window has closed it).
+    qint64 inFile(const QString& sql) {
+        const QString name = QStringLiteral("goodspage-file");
+        qint64 n = -1;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            c.setDatabaseName(dbPath);
+            EXPECT_TRUE(c.open());
+            QSqlQuery q(c);
+            if (q.exec(sql) && q.next())
+                n = q.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return n;
+    }
+    // Types into a goods cell as the user does: the first key opens the cell's editor,
+    // which takes the rest. The editor stays open.
+    void typeIntoCell(int row, int field, const QString& text) {
+        QApplication::setActiveWindow(form.get());
+        page->ProductsGrid->setFocus();
+        page->ProductsGrid->setCurrentIndex(page->ProductsGrid->model()->index(row, field));
+        QTest::keyClick(page->ProductsGrid, text.front().toLatin1());
+        auto* editor = qobject_cast<QLineEdit*>(page->gridDelegate()->openEditor());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, text.mid(1));
+        ASSERT_EQ(editor->text(), text);
+    }
+    void clickTab(int index) {
+        QTabBar* tabs = form->pageControl()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    // The cell editor that a refusal opens again, with what was typed.
+    QString reopenedText() {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return page->gridDelegate()->openEditor() != nullptr; }, 1000));
+        auto* editor = qobject_cast<QLineEdit*>(page->gridDelegate()->openEditor());
+        return editor ? editor->text() : QStringLiteral("<no editor>");
+    }
     QLineEdit* openEditor(int row, int field) {
         const QModelIndex index = page->ProductsGrid->model()->index(row, field);
         page->ProductsGrid->setCurrentIndex(index);
@@ -90,6 +133,7 @@ protected:
     }
 
     test::ScratchProgramFolder folder;
+    QString dbPath;
     std::unique_ptr<TForm1> form;
     GoodsPage* page = nullptr;
     CollectingNotifier notifier;
@@ -354,4 +398,88 @@ TEST_F(GoodsPageTest, OtherPagesSeeAllGoodsAndNoStaleDelete) {
     form->totalsPage()->DeleteTotalsButton->setEnabled(true);
     form->pageControl()->setCurrentIndex(TForm1::TotalsPageIndex);
     EXPECT_FALSE(form->totalsPage()->DeleteTotalsButton->isEnabled());
+}
+
+// What is typed into a goods cell is stored, with the checks, before the page changes and
+// before the window closes ("Saving database...").
+TEST_F(GoodsPageTest, TypedCellIsStoredBeforeThePageChangesAndBeforeClosing) {
+    add(1, QStringLiteral("Milk"));
+    typeIntoCell(0, ProductsDataSet::RVTName, QStringLiteral("Butter"));
+    clickTab(TForm1::KeysPageIndex);
+    EXPECT_EQ(form->pageControl()->currentIndex(), int(TForm1::KeysPageIndex));
+    EXPECT_EQ(inFile(QStringLiteral("SELECT COUNT(*) FROM Products WHERE RVTName = 'Butter'")), 1);
+
+    clickTab(TForm1::GoodsPageIndex);
+    typeIntoCell(0, ProductsDataSet::Price, QStringLiteral("12,5"));
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(inFile(QStringLiteral("SELECT COUNT(*) FROM Products WHERE RVTName = 'Butter' "
+                                    "AND Price = '12.50'")),
+              1);
+    EXPECT_TRUE(notifier.messages().isEmpty()) << notifier.messages().join(u'\n').toStdString();
+}
+
+// A typed cell that the checks refuse keeps the user on the goods page, and the window
+// open, with the message and the text still in the cell.
+TEST_F(GoodsPageTest, RefusedTypedCellKeepsThePageAndTheWindow) {
+    add(1, QStringLiteral("Milk"));
+    add(2, QStringLiteral("Bread"));
+    typeIntoCell(1, ProductsDataSet::PLU, QStringLiteral("1"));
+    clickTab(TForm1::TotalsPageIndex);
+    EXPECT_EQ(form->pageControl()->currentIndex(), int(TForm1::GoodsPageIndex));
+    EXPECT_EQ(notifier.messages(), QStringList{QStringLiteral("PLU exists: 1")});
+    EXPECT_EQ(reopenedText(), QStringLiteral("1"));
+
+    notifier.clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->database().isOpen());
+    EXPECT_EQ(notifier.messages(), QStringList{QStringLiteral("PLU exists: 1")});
+    EXPECT_EQ(reopenedText(), QStringLiteral("1"));
+    EXPECT_EQ(inFile(QStringLiteral("SELECT COUNT(*) FROM Products WHERE PLU = 2")), 1);
+
+    // Given up with Escape, the window closes.
+    QTest::keyClick(page->gridDelegate()->openEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(form->close());
+}
+
+// The grid inserts rows in place: the Insert key, or Down on the last row, adds a goods
+// row as New does, stored at once, with the cursor on it in the same column. A cell being
+// typed into is stored first; one the checks refuse adds nothing.
+TEST_F(GoodsPageTest, InsertKeyAndDownOnTheLastRowAddAStoredRow) {
+    add(5, QStringLiteral("Milk"));
+    add(12, QStringLiteral("Bread"));
+    QTableView* grid = page->ProductsGrid;
+    const auto count = [this] { return inFile(QStringLiteral("SELECT COUNT(*) FROM Products")); };
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, ProductsDataSet::RVTName));
+
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(shownPlus(), (QList<qint64>{5, 12, 13}));
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, ProductsDataSet::RVTName));
+
+    grid->setCurrentIndex(grid->model()->index(0, ProductsDataSet::Price));
+    QTest::keyClick(grid, Qt::Key_Down); // not the last row: only moves
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    // Typed into the last row, then Down: the cell is stored, then the new row added.
+    typeIntoCell(2, ProductsDataSet::RVTName, QStringLiteral("Rye"));
+    QTest::keyClick(page->gridDelegate()->openEditor(), Qt::Key_Down);
+    EXPECT_EQ(shownPlus(), (QList<qint64>{5, 12, 13, 14}));
+    EXPECT_EQ(inFile(QStringLiteral("SELECT COUNT(*) FROM Products WHERE PLU = 13 AND "
+                                    "RVTName = 'Rye'")),
+              1);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(3, ProductsDataSet::RVTName));
+    EXPECT_EQ(inFile(QStringLiteral("SELECT COUNT(*) FROM Products WHERE PLU = 14 AND "
+                                    "Type = 'weight' AND Price = '0.00'")),
+              1);
+
+    // A refused cell: its message, no new row, the text still in the cell.
+    typeIntoCell(3, ProductsDataSet::PLU, QStringLiteral("5"));
+    QTest::keyClick(page->gridDelegate()->openEditor(), Qt::Key_Insert);
+    EXPECT_EQ(notifier.messages(), QStringList{QStringLiteral("PLU exists: 5")});
+    EXPECT_EQ(count(), 4);
+    EXPECT_EQ(reopenedText(), QStringLiteral("5"));
 }

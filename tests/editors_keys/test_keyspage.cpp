@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "editors/goodschecks.h"
 #include "editors/gui/goodspage.h"
+#include "editors/gui/keypadkeybutton.h"
 #include "editors/gui/keyspage.h"
 #include "editors/keypadeditor.h"
 #include "guisupport.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSqlQuery>
@@ -276,4 +279,29 @@ TEST_F(KeysPageTest, KeysSitInFourRowsOfTheirSize) {
     }
     EXPECT_LT(page->Keys[8]->y(), page->Keys[9]->y());
     EXPECT_LT(page->Keys[26]->y(), page->Keys[27]->y());
+}
+
+// Every key shows its whole PLU, up to eight digits, inside the key: a long one in a
+// smaller font rather than cut to a plausible wrong number.
+TEST_F(KeysPageTest, KeyCaptionsShowTheWholePlu) {
+    const qint64 plus[] = {7, 123456, 1234567, 99999999};
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(setKey(db().keys(), 1, k + 1, plus[k]));
+    page->ShowKeypad(1);
+    const QFont own = page->Keys[0]->font();
+    for (int k = 0; k < 4; ++k) {
+        auto* key = qobject_cast<dm::gui::KeypadKeyButton*>(page->Keys[k]);
+        ASSERT_NE(key, nullptr);
+        const QString caption = QString::number(plus[k]);
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_EQ(key->text(), caption);
+        const QRect room = key->captionRect();
+        EXPECT_TRUE(key->rect().contains(room));
+        const QFont font = key->captionFont();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(caption), room.width());
+        EXPECT_GE(QFontInfo(font).pixelSize(), 7) << "still readable";
+        if (k < 2) {
+            EXPECT_EQ(font, own) << "a short PLU keeps the keys' font";
+        }
+    }
 }

@@ -10,8 +10,10 @@
 #include "guisupport.h"
 #include "testsupport.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -284,6 +286,60 @@ TEST_F(TicketPageTest, LineLimitsAndRedMarks) {
     QTest::keyClick(oper2, Qt::Key_Backspace);
     EXPECT_EQ(ground(oper2), normal) << "36 characters are not over the threshold";
     EXPECT_EQ(shell().TicketOperatorName, QString(36, u'n'));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A paste longer than the field's limit keeps its first characters, as many as fit, as a
+// field with a maximum length does; the text is stored as shown.
+TEST_F(TicketPageTest, PasteBeyondTheLimitKeepsItsFirstCharacters) {
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    sql({QStringLiteral("UPDATE \"TicketLines\" SET \"Data\" = '%1' WHERE \"ID\" = 2")
+             .arg(QString(30, u'L'))});
+    start();
+    const struct {
+        const char* field;
+        const char* table;
+        const char* column;
+        int id;
+        QString before;
+        int from, to; // the selection the paste replaces
+        QString pasted;
+        QString after;
+    } cases[] = {
+        // Header 1 takes 16: at the end, in the middle, over a selection.
+        {"Header1Edit", "TicketLines", "Data", 1, QStringLiteral("Shop"), 4, 4, letters,
+         QStringLiteral("Shopabcdefghijkl")},
+        {"Header1Edit", "TicketLines", "Data", 1, QStringLiteral("AB"), 1, 1, letters,
+         QStringLiteral("Aabcdefghijklmn") + u'B'},
+        {"Header1Edit", "TicketLines", "Data", 1, QStringLiteral("Hello world"), 6, 11, letters,
+         QStringLiteral("Hello abcdefghij")},
+        // A text loaded beyond the limit does not grow: the paste gives it one less.
+        {"Header2Edit", "TicketLines", "Data", 2, QString(30, u'L'), 10, 15, letters,
+         QString(10, u'L') + QStringLiteral("abcd") + QString(15, u'L')},
+        {"Oper3Edit", "Salesmen", "Name", 3, QString(), 0, 0, letters + letters,
+         (letters + letters).left(32)},
+        // Six digits for a password; letters are still refused whole.
+        {"Password4Edit", "Salesmen", "Password", 4, QStringLiteral("12"), 2, 2,
+         QStringLiteral("3456789"), QStringLiteral("123456")},
+        {"Password4Edit", "Salesmen", "Password", 4, QStringLiteral("12"), 2, 2,
+         QStringLiteral("3x"), QStringLiteral("12")},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* e = edit(c.field);
+        SCOPED_TRACE(std::string(c.field) + " " + c.before.toStdString());
+        if (e->text() != c.before) {
+            e->selectAll();
+            e->insert(c.before);
+        }
+        ASSERT_EQ(e->text(), c.before);
+        e->setFocus();
+        e->setSelection(c.from, c.to - c.from);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        e->paste();
+        EXPECT_EQ(e->text(), c.after);
+        EXPECT_EQ(stored(QString::fromLatin1(c.table), QString::fromLatin1(c.column), c.id),
+                  c.after);
+    }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 

@@ -1,6 +1,8 @@
 #include "app/gui/mainwindow.h"
+#include "app/gui/settingspage.h"
 #include "app/inifile.h"
 #include "db/database.h"
+#include "editors/goodschecks.h"
 #include "editors/gui/totalspage.h"
 #include "guisupport.h"
 #include "testsupport.h"
@@ -10,6 +12,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -286,3 +291,62 @@ TEST_F(TotalsPageTest, DeletingTheLastShownRowDisablesDelete) {
 }
 
 } // namespace
+
+// At the window's first size the grid shows every column: each as wide as its title (on
+// two lines where that is narrower) and the values shown, in both languages, with the
+// room left to the goods name; a name too long for the room is what gives way.
+TEST_F(TotalsPageTest, ColumnsFitTitlesAndValuesAtTheFirstWindowSize) {
+    ASSERT_EQ(form->size(), QSize(894, 562));
+    QTableView* grid = page->TotalsGrid;
+    const QAbstractItemView* cells = grid;
+    QHeaderView* header = grid->horizontalHeader();
+    const auto fill = [&](const QString& name) {
+        QSqlQuery q(form->database().connection());
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Totals")));
+        q.prepare(QStringLiteral(
+            "INSERT INTO Totals (Scales, IP, PLU, Name, Type, DayWeight, DayNum, MonthWeight, "
+            "MonthNum, Last, Read) VALUES (?, '192.168.100.200', ?, ?, ?, ?, ?, ?, ?, "
+            "'2024-12-31 23:59:59', '2025-01-01 08:00:00')"));
+        for (const QVariant& v : {QVariant(QStringLiteral("Shop 12")), QVariant(99999999),
+                                  QVariant(name), QVariant(CountTypeText()), QVariant(12345.678),
+                                  QVariant(99999), QVariant(123456.789), QVariant(999999)})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+        q.bindValue(3, WeightTypeText());
+        q.bindValue(2, QStringLiteral("Pears"));
+        ASSERT_TRUE(q.exec());
+        form->database().totals().refresh();
+    };
+    const auto check = [&](bool nameFits) {
+        int total = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            const int width = grid->columnWidth(c);
+            total += width;
+            SCOPED_TRACE(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(width, header->sectionSizeHint(c)) << "the title fits";
+            if (c != TotalsDataSet::Name || nameFits) {
+                EXPECT_GE(width, cells->sizeHintForColumn(c)) << "the values fit";
+            }
+        }
+        EXPECT_LE(total, grid->viewport()->width()) << "no column off screen";
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    };
+    QComboBox* language = form->settingsPage()->LangCombo;
+    for (const char* name : {"ENG", "RUS"}) {
+        SCOPED_TRACE(name);
+        language->setCurrentIndex(language->findText(QString::fromLatin1(name)));
+        fill(QStringLiteral("Sausage, smoked"));
+        check(true);
+        // Dates short enough for one line.
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(grid->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        EXPECT_EQ(
+            delegate->displayText(grid->model()->index(0, TotalsDataSet::Last).data(), QLocale()),
+            QStringLiteral("31/12/24 23:59"));
+        EXPECT_FALSE(grid->wordWrap());
+        fill(QString(32, u'W'));
+        check(false);
+    }
+}

@@ -4,15 +4,20 @@
 #include "comm/gui/scalesform.h"
 #include "comm/gui/scalesgroup.h"
 #include "comm/gui/transfercommands.h"
+#include "editors/gui/goodsdelegate.h"
 #include "editors/gui/goodspage.h"
 #include "editors/gui/totalspage.h"
+#include "scalefiles/gui/cardcommands.h"
 #include "scalefiles/totalsfile.h"
 
 #include "guisupport.h"
 #include "transfertest.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
@@ -60,6 +65,34 @@ protected:
     }
     QString exported(const QString& name) const {
         return folder.path(QStringLiteral("Export/") + name);
+    }
+    // Goods of that name in the database file, read apart from the window's connection.
+    qint64 goodsNamedInFile(const QString& goodsName) {
+        const QString connection = QStringLiteral("transfer-window-file");
+        qint64 n = -1;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            c.setDatabaseName(form->database().path());
+            EXPECT_TRUE(c.open());
+            QSqlQuery q(c);
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM Products WHERE RVTName = ?"));
+            q.addBindValue(goodsName);
+            if (q.exec() && q.next())
+                n = q.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return n;
+    }
+    // Types into a goods cell as the user does; the cell's editor stays open.
+    void typeIntoGoodsCell(int row, int field, const QString& text) {
+        GoodsPage* goods = form->goodsPage();
+        QApplication::setActiveWindow(form.get());
+        goods->ProductsGrid->setFocus();
+        goods->ProductsGrid->setCurrentIndex(goods->ProductsGrid->model()->index(row, field));
+        QTest::keyClick(goods->ProductsGrid, text.front().toLatin1());
+        auto* editor = qobject_cast<QLineEdit*>(goods->gridDelegate()->openEditor());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, text.mid(1));
     }
 
     ScratchProgramFolder folder;
@@ -282,4 +315,81 @@ TEST_F(TransferWindowTest, CancelledDownloadStillReloadsThePages) {
     commands->ReceiveProductsButtonClick();
     EXPECT_EQ(form->goodsPage()->ProductsGrid->model()->rowCount(), shown + 1);
     EXPECT_FALSE(TransferCommands::isRunning());
+}
+
+// A goods cell being typed into is stored, with the checks, before a transfer or card
+// command starts; one the checks refuse starts no command and stays being edited.
+TEST_F(TransferWindowTest, TypedGoodsCellIsStoredBeforeACommandStarts) {
+    CollectingNotifier notifier;
+    form->setNotifier(&notifier);
+    QSqlQuery(form->database().connection())
+        .exec(QStringLiteral("INSERT INTO Products (PLU, RVTName, Type, Price) VALUES "
+                             "(1, 'Milk', 'weight', '1.00'), (2, 'Bread', 'weight', '1.00')"));
+    form->database().products().refresh();
+    form->goodsPage()->ProductsGrid->setEnabled(true);
+    found({});
+    CardCommands* cards = form->cardCommands();
+    qint64 storedAtStart = -1;
+    QString name;
+    cards->chooseCard = [&](bool) -> std::optional<CardChoice> {
+        storedAtStart = goodsNamedInFile(name);
+        return std::nullopt;
+    };
+    const auto closeTroubleshooting = [&] {
+        whenShown(panel, [&] {
+            storedAtStart = goodsNamedInFile(name);
+            QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("CloseButton")),
+                              Qt::LeftButton);
+        });
+    };
+    const struct {
+        const char* name;
+        QToolButton* button;
+        bool panel;
+    } cases[] = {
+        {"Butter", form->goodsPage()->TransmitProductsButton, true},
+        {"Cream", form->goodsPage()->ReceiveProductsButton, true},
+        {"Kefir", form->goodsPage()->ProductsToCardButton, false},
+        {"Cheese", form->goodsPage()->ProductsFromCardButton, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        name = QString::fromLatin1(c.name);
+        storedAtStart = -1;
+        c.button->setEnabled(true);
+        typeIntoGoodsCell(0, ProductsDataSet::RVTName, name);
+        if (c.panel)
+            closeTroubleshooting();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(storedAtStart, 1);
+        EXPECT_FALSE(TransferCommands::isRunning());
+    }
+
+    // Refused: the message, no command, the text still in the cell.
+    bool started = false;
+    cards->chooseCard = [&](bool) -> std::optional<CardChoice> {
+        started = true;
+        return std::nullopt;
+    };
+    for (QToolButton* button :
+         {form->goodsPage()->TransmitProductsButton, form->goodsPage()->ProductsToCardButton}) {
+        notifier.clear();
+        whenShown(panel, [&] {
+            started = true;
+            QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("CloseButton")),
+                              Qt::LeftButton);
+        });
+        typeIntoGoodsCell(1, ProductsDataSet::PLU, QStringLiteral("1"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(notifier.messages(), QStringList{QStringLiteral("PLU exists: 1")});
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(button->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->goodsPage()->gridDelegate()->openEditor() != nullptr; }, 1000));
+        auto* editor = qobject_cast<QLineEdit*>(form->goodsPage()->gridDelegate()->openEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QStringLiteral("1"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
 }

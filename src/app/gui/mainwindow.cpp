@@ -1,6 +1,7 @@
 #include "app/gui/mainwindow.h"
 
 #include "app/errors.h"
+#include "app/fileversion.h"
 #include "app/gui/icons.h"
 #include "app/gui/messageboxnotifier.h"
 #include "app/gui/messagepanel.h"
@@ -9,6 +10,7 @@
 #include "app/gui/titledheaderview.h"
 #include "app/inifile.h"
 #include "app/langtext.h"
+#include "app/qttranslations.h"
 #include "app/shellstate.h"
 #include "app/startup.h"
 #include "app/windowplacement.h"
@@ -70,7 +72,8 @@ public:
 
 TForm1::TForm1(const ProgramFolder& folder, QWidget* parent)
     : QMainWindow(parent), m_folder(folder), m_db(std::make_unique<Database>()),
-      m_discovery(std::make_unique<ScaleDiscovery>()) {
+      m_discovery(std::make_unique<ScaleDiscovery>()),
+      m_qtTranslations(std::make_unique<QtTranslations>()) {
     setObjectName(QStringLiteral("Form1"));
     // Every pass reads the serial ports again: an adapter is often plugged in while the
     // program runs.
@@ -378,6 +381,8 @@ void TForm1::LoadLanguage() {
     else
         currentLanguageFile().open(s.LanguageFolder);
     SelectScaleCodePage(currentLanguageFile().languageId());
+    // Qt's own texts (standard buttons, file dialog) follow the language file.
+    m_qtTranslations->switchTo(LocaleNameOfLanguageFile(currentLanguageFile()));
 }
 
 void TForm1::applyLanguage() {
@@ -396,8 +401,7 @@ void TForm1::applyLanguage() {
     applyColumnTitles();
 
     setWindowTitle(LangText(u"Misc", u"CaptionQEL", u"Data Manager QEL") + QStringLiteral(" (v") +
-                   QStringLiteral(DM_VERSION) + QStringLiteral(") - [") + s.CurrentDatabasePath +
-                   u']');
+                   ReadFileVersion() + QStringLiteral(") - [") + s.CurrentDatabasePath + u']');
 }
 
 void TForm1::applyColumnTitles() {
@@ -421,9 +425,17 @@ void TForm1::fillSearchChoices() {
     totals->setCurrentIndex(1);
 }
 
+bool TForm1::postPendingEdits() {
+    if (!m_db->isOpen() || m_goods->postPendingEdit())
+        return true;
+    PageControl->setCurrentIndex(GoodsPageIndex);
+    return false;
+}
+
 void TForm1::PageControlPageChange(int index) {
-    if (m_db->isOpen())
-        m_goods->postPendingEdit();
+    // A refused goods cell brings the goods page back (which runs this again for it).
+    if (index != GoodsPageIndex && !postPendingEdits())
+        return;
     if ((index == GoodsPageIndex || index == TicketPageIndex) && shell().DataLoaded)
         m_previews->DrawTicket();
     if (index == SettingsPageIndex && m_db->isOpen())
@@ -468,7 +480,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::ProductsToWordButtonClick() {
-    if (!m_db->isOpen())
+    if (!m_db->isOpen() || !postPendingEdits())
         return;
     const BusyCursor busy;
     try {
@@ -490,9 +502,11 @@ void TForm1::ExportTotalsButtonClick() {
     }
 }
 
-void TForm1::FormClose() {
+bool TForm1::FormClose() {
     if (m_closed)
-        return;
+        return true;
+    if (!postPendingEdits())
+        return false;
     m_closed = true;
     Timer1->stop();
     if (m_panel) {
@@ -512,11 +526,14 @@ void TForm1::FormClose() {
     if (m_panel)
         m_panel->hidePanel();
     platform::trimWorkingSet();
+    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@
 namespace dm {
 class Database;
 class Notifier;
+class QtTranslations;
 class ScaleDiscovery;
 class TMessagePanel;
 } // namespace dm
@@ -76,6 +77,10 @@ public:
     // The seven buttons that talk to the scales, enabled once discovery has finished.
     QList<QToolButton*> transferButtons() const;
     QString caption() const { return windowTitle(); }
+    // Saves a goods cell being typed into, with the goods checks, before the goods are
+    // used elsewhere. False when the checks refuse it: the user stays on the goods page
+    // with the text in the cell and the message shown, and the caller does not go on.
+    bool postPendingEdits();
 
 public slots:
     void FormCreate();
@@ -83,7 +88,9 @@ public slots:
     // language. Returns false when the database could not be opened (DataLoaded stays
     // false and the rest of the sequence is skipped).
     bool ReloadAll();
-    void FormClose();
+    // Closes the database and compacts it; false, closing nothing, when a goods cell
+    // being typed into is refused by the checks.
+    bool FormClose();
     void PageControlPageChange(int index);
     void LangComboChange(int index);
     void HelpButtonClick();
@@ -113,6 +120,7 @@ private:
     ProgramFolder m_folder;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<ScaleDiscovery> m_discovery;
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     TMessagePanel* m_panel = nullptr;
     std::function<void(const QString&)> m_reportError;
     std::unique_ptr<Notifier> m_ownNotifier;

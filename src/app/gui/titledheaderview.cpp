@@ -1,9 +1,30 @@
 #include "app/gui/titledheaderview.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
 namespace dm::gui {
+
+QString twoLineTitle(const QString& title, const QFontMetrics& metrics) {
+    QString best = title;
+    int bestWidth = metrics.horizontalAdvance(title);
+    for (qsizetype i = title.indexOf(u' '); i > 0; i = title.indexOf(u' ', i + 1)) {
+        const QString first = title.left(i).trimmed();
+        const QString second = title.mid(i + 1).trimmed();
+        if (first.isEmpty() || second.isEmpty())
+            continue;
+        const int width =
+            std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (width < bestWidth) {
+            bestWidth = width;
+            best = first + u'\n' + second;
+        }
+    }
+    return best;
+}
 
 TitledHeaderView::TitledHeaderView(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent) {}
@@ -43,25 +64,40 @@ QString TitledHeaderView::sectionTitle(int logicalIndex) const {
     return model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
 }
 
+void TitledHeaderView::setTwoLineTitles(bool on) {
+    if (on == m_twoLines)
+        return;
+    m_twoLines = on;
+    if (model() && count() > 0)
+        headerDataChanged(orientation(), 0, count() - 1);
+    viewport()->update();
+}
+
+QString TitledHeaderView::shownTitle(int logicalIndex) const {
+    const QString title = sectionTitle(logicalIndex);
+    return m_twoLines ? twoLineTitle(title, fontMetrics()) : title;
+}
+
 void TitledHeaderView::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-    const QString own = ownTitle(logicalIndex);
-    if (!own.isEmpty())
-        option->text = own;
+    if (m_twoLines || !ownTitle(logicalIndex).isEmpty())
+        option->text = shownTitle(logicalIndex);
 }
 
 QSize TitledHeaderView::sectionSizeFromContents(int logicalIndex) const {
     const QSize base = QHeaderView::sectionSizeFromContents(logicalIndex);
-    const QString own = ownTitle(logicalIndex);
-    if (own.isEmpty())
+    if (!m_twoLines && ownTitle(logicalIndex).isEmpty())
         return base;
-    // The model's text was measured; measure ours the same way and keep the larger.
+    // The model's text was measured; measure ours the same way. A title of its own keeps
+    // the larger of the two; a two-line title is narrower than the model's one line.
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     opt.section = logicalIndex;
-    opt.text = own;
+    opt.text = shownTitle(logicalIndex);
+    if (isSortIndicatorShown())
+        opt.sortIndicator = QStyleOptionHeader::SortDown; // room for it, as the base has
     const QSize ours = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
-    return base.expandedTo(ours);
+    return m_twoLines ? ours.expandedTo(QSize(0, base.height())) : base.expandedTo(ours);
 }
 
 } // namespace dm::gui

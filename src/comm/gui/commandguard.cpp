@@ -1,5 +1,7 @@
 #include "comm/gui/commandguard.h"
 
+#include "app/gui/mainwindow.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -55,10 +57,10 @@ private:
     QWidget* m_window;
 };
 
-CommandGuard::CommandGuard(QWidget& window, const QList<QToolButton*>& buttons,
+CommandGuard::CommandGuard(TForm1& window, const QList<QToolButton*>& buttons,
                            std::function<void()> atEnd)
     : m_atEnd(std::move(atEnd)) {
-    if (g_running)
+    if (g_running || !window.postPendingEdits())
         return;
     g_running = m_active = true;
     m_buttons = buttons;

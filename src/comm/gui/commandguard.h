@@ -6,18 +6,22 @@
 #include <memory>
 
 class QToolButton;
-class QWidget;
 
 namespace dm::gui {
 
+class TForm1;
+
 // One window command that talks to a scale or a card at a time, in the whole program.
-// While a guard is active the given buttons are disabled, the user's input to the window
-// is held back (painting and timers go on) and the window does not close; the buttons
-// get back the state they had. A guard made while another is active stays inactive.
-// atEnd, when given, is called as the guard goes, active or not, once the buttons are back.
+// A command works on what the database holds, so a goods cell being typed into is saved
+// first; when the goods checks refuse it the guard stays inactive and the user stays
+// with the cell. While a guard is active the given buttons are disabled, the user's
+// input to the window is held back (painting and timers go on) and the window does not
+// close; the buttons get back the state they had. A guard made while another is active
+// stays inactive. atEnd, when given, is called as the guard goes, active or not, once
+// the buttons are back.
 class CommandGuard {
 public:
-    CommandGuard(QWidget& window, const QList<QToolButton*>& buttons,
+    CommandGuard(TForm1& window, const QList<QToolButton*>& buttons,
                  std::function<void()> atEnd = {});
     ~CommandGuard();
     CommandGuard(const CommandGuard&) = delete;

@@ -155,12 +155,12 @@ void GoodsItemDelegate::reopenRefused() {
         m_refusedIndex = QPersistentModelIndex();
 }
 
-void GoodsItemDelegate::commitOpenEditor() {
-    QWidget* editor = m_editor;
-    if (!editor)
-        return;
-    emit commitData(editor);
-    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+bool GoodsItemDelegate::commitOpenEditor() {
+    if (QWidget* editor = m_editor) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return !m_refusedIndex.isValid();
 }
 
 } // namespace dm::gui

@@ -26,8 +26,9 @@ public:
     std::function<void(const QString&)> reportError;
 
     QWidget* openEditor() const { return m_editor; }
-    // Saves the open editor's text and closes it (a refusal reopens it).
-    void commitOpenEditor();
+    // Saves the open editor's text and closes it (a refusal reopens it). False while a
+    // refused text waits to be edited again: the row is not stored.
+    bool commitOpenEditor();
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

@@ -160,8 +160,8 @@ void GoodsPage::bind(Database* db) {
     showSortIndicator();
 }
 
-void GoodsPage::postPendingEdit() {
-    m_delegate->commitOpenEditor();
+bool GoodsPage::postPendingEdit() {
+    return m_delegate->commitOpenEditor();
 }
 
 void GoodsPage::redraw() {
@@ -194,28 +194,42 @@ void GoodsPage::selectCurrentRow() {
 }
 
 void GoodsPage::AddProductButtonClick() {
-    if (!m_db || !m_db->isOpen())
-        return;
-    postPendingEdit();
+    addProduct();
+}
+
+bool GoodsPage::addProduct() {
+    if (!m_db || !m_db->isOpen() || !postPendingEdit())
+        return false;
     SearchEdit->clear(); // which switches the filter off
     try {
         addGoods(m_db->products(), m_db->connection());
     } catch (const GoodsRefused&) {
-        return; // the checks have shown why
+        return false; // the checks have shown why
     } catch (const UserError& e) {
         report(e.text());
-        return;
+        return false;
     }
     redraw();
     enableGoods(true);
     ProductsGrid->clearSelection();
     selectCurrentRow();
+    return true;
+}
+
+void GoodsPage::ProductsGridInsertRow() {
+    const int column = ProductsGrid->currentIndex().isValid()
+                           ? ProductsGrid->currentIndex().column()
+                           : int(ProductsDataSet::PLU);
+    if (!addProduct())
+        return;
+    const QModelIndex current = ProductsGrid->currentIndex();
+    if (current.isValid() && current.column() != column)
+        ProductsGrid->setCurrentIndex(current.siblingAtColumn(column));
 }
 
 void GoodsPage::CopyProductButtonClick() {
-    if (!m_db || !m_db->isOpen())
+    if (!m_db || !m_db->isOpen() || !postPendingEdit())
         return;
-    postPendingEdit();
     ProductsDataSet& goods = m_db->products();
     try {
         copyGoods(goods, m_db->connection(), goods.currentRow());
@@ -260,9 +274,8 @@ void GoodsPage::ProductsGridCellClick(const QModelIndex&) {
 }
 
 void GoodsPage::ProductsGridTitleClick(int section) {
-    if (!m_db || !m_db->isOpen())
+    if (!m_db || !m_db->isOpen() || !postPendingEdit())
         return;
-    postPendingEdit();
     ProductsDataSet& goods = m_db->products();
     applyGoodsSort(goods, nextGoodsSort(goodsSortOf(goods), gridColumnOfSection(section)));
     showSortIndicator();
@@ -306,11 +319,20 @@ bool GoodsPage::eventFilter(QObject* watched, QEvent* event) {
         ProductsGrid->setEditTriggers(mouse->modifiers() & Qt::ShiftModifier
                                           ? QAbstractItemView::NoEditTriggers
                                           : m_editTriggers);
-    } else if (watched == ProductsGrid && event->type() == QEvent::KeyPress &&
-               !m_delegate->openEditor()) {
+    } else if (watched == ProductsGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (key->key() == Qt::Key_Delete && plain && !m_delegate->openEditor()) {
             DeleteProductButtonClick();
+            return true;
+        }
+        // Keys that an open cell editor passes on reach the grid too: the cell is saved
+        // first, and a refused one keeps the cursor where it is.
+        const QModelIndex current = ProductsGrid->currentIndex();
+        const bool onLastRow =
+            current.isValid() && current.row() == ProductsGrid->model()->rowCount() - 1;
+        if (plain && (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && onLastRow))) {
+            ProductsGridInsertRow();
             return true;
         }
     }

@@ -28,8 +28,11 @@ public:
     // Called by the main window after every open of the database (the datasets live on
     // between reloads, so bind once per open; reattach models and hooks here).
     void bind(Database* db);
-    // Saves a goods row that is being edited (page change); the checks run on it.
-    void postPendingEdit();
+    // Saves the goods cell being edited, before anything else uses the goods (a page
+    // change, closing, a transfer or card command); the checks run on it. False when
+    // they refuse it: the cell stays being edited with what was typed, and what was to
+    // follow should not.
+    bool postPendingEdit();
     // Set by the main window: redraws the ticket preview from the database.
     std::function<void()> redrawTicket;
     QStringList columnTitles() const { return m_titles; }
@@ -61,6 +64,9 @@ public:
 
 public slots:
     void AddProductButtonClick();
+    // The Insert key, or Down on the last row: a new goods row, as New makes it, with
+    // the cursor on it in the same column.
+    void ProductsGridInsertRow();
     void CopyProductButtonClick();
     void DeleteProductButtonClick();
     void ProductsGridCellClick(const QModelIndex& index);
@@ -72,6 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool addProduct();
     void applySearch();
     void selectCurrentRow();
     void showSortIndicator();

@@ -4,6 +4,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleOptionButton>
@@ -45,6 +47,23 @@ void KeypadKeyButton::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);
 }
 
+QRect KeypadKeyButton::captionRect() const {
+    return rect().adjusted(3, 2, -1, -4);
+}
+
+QFont KeypadKeyButton::captionFont() const {
+    QFont f = font();
+    const int room = captionRect().width();
+    // Down one pixel at a time; a caption is at most eight digits, so this ends soon.
+    constexpr int kSmallest = 6;
+    int pixels = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    while (pixels > kSmallest && QFontMetrics(f).horizontalAdvance(text()) > room) {
+        --pixels;
+        f.setPixelSize(pixels);
+    }
+    return f;
+}
+
 void KeypadKeyButton::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionButton option;
@@ -52,7 +71,8 @@ void KeypadKeyButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     p.drawControl(QStyle::CE_PushButton, option);
     p.setPen(palette().color(QPalette::ButtonText));
-    p.drawText(rect().adjusted(5, 2, -3, -4), Qt::AlignLeft | Qt::AlignBottom, text());
+    p.setFont(captionFont());
+    p.drawText(captionRect(), Qt::AlignLeft | Qt::AlignBottom, text());
 }
 
 } // namespace dm::gui

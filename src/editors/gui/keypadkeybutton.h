@@ -17,6 +17,10 @@ public:
     static constexpr int kHeight = 38;
     KeypadKeyButton(int key, QWidget* parent = nullptr);
     int key() const { return m_key; } // also the "Tag" property, 1 to 33
+    // Where the caption is drawn, and in which font: the button's own, made smaller when
+    // the caption would not fit otherwise, so that a PLU of eight digits shows whole.
+    QRect captionRect() const;
+    QFont captionFont() const;
 
 signals:
     void dragOver(int key, QDragMoveEvent* event); // entering and moving; accept to take it

@@ -23,7 +23,8 @@ constexpr int kBlinkMilliseconds = 500;
 
 // The typing rules of an edit. The rules compare each edit with the text before it, so
 // a text the program puts in (which may be longer than the typing limit) is taken as the
-// new starting point rather than checked.
+// new starting point rather than checked. A paste beyond the limit keeps its first
+// characters.
 class EditRules : public QValidator {
 public:
     EditRules(QLineEdit* edit, int limit, bool digitsOnly)
@@ -33,8 +34,14 @@ public:
         edit->setValidator(this);
     }
     void setStartingText(const QString& text) { m_before = text; }
-    State validate(QString& input, int&) const override {
-        return AcceptsTypedEdit(m_before, input, m_limit, m_digitsOnly) ? Acceptable : Invalid;
+    State validate(QString& input, int& pos) const override {
+        const std::optional<FieldEdit> taken =
+            FitTypedEdit(m_before, input, pos, m_limit, m_digitsOnly);
+        if (!taken)
+            return Invalid;
+        input = taken->text;
+        pos = taken->cursor;
+        return Acceptable;
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "editors/gui/totalspage.h"
 
 #include "app/errors.h"
+#include "app/gui/titledheaderview.h"
 #include "app/gui/toolbar.h"
 #include "app/langtext.h"
 #include "db/database.h"
@@ -10,7 +11,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -64,6 +67,17 @@ bool startsADate(const QKeyEvent& key) {
     return !text.isEmpty() && text.front().isPrint();
 }
 
+// The grid's cells: dates and times short enough for one line of a narrow column.
+class TotalsItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return TotalsDateTimeText(value.toDateTime());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
 } // namespace
 
 QDate TotalsPage::dateOf(const QDateEdit* edit) {
@@ -115,8 +129,18 @@ TotalsPage::TotalsPage(QWidget* parent) : QWidget(parent) {
     TotalsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     TotalsGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TotalsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TotalsGrid->horizontalHeader()->setStretchLastSection(true);
-    TotalsGrid->horizontalHeader()->setSectionsClickable(true);
+    // Titles on two lines where that makes them narrower; the columns are fitted to
+    // their titles and values, the name column taking the room left.
+    auto* titles = new TitledHeaderView(Qt::Horizontal, TotalsGrid);
+    titles->setObjectName(QStringLiteral("TotalsGridHeader"));
+    titles->copySettingsOf(TotalsGrid->horizontalHeader());
+    titles->setTwoLineTitles(true);
+    titles->setStretchLastSection(false);
+    titles->setSectionsClickable(true);
+    TotalsGrid->setHorizontalHeader(titles);
+    TotalsGrid->setItemDelegate(new TotalsItemDelegate(TotalsGrid));
+    TotalsGrid->setWordWrap(false);
+    TotalsGrid->viewport()->installEventFilter(this);
     TotalsGrid->setSortingEnabled(false); // a title click sorts through the page's own rule
 
     for (QDateEdit* d : {TotalsDate1, TotalsDate2}) {
@@ -164,14 +188,48 @@ void TotalsPage::bind(Database* db) {
     m_db = db;
     if (!m_db || !m_db->isOpen())
         return;
-    TotalsGrid->setColumnWidth(TotalsDataSet::Scales, 100);
-    TotalsGrid->setColumnWidth(TotalsDataSet::Name, 150);
-    TotalsGrid->setColumnWidth(TotalsDataSet::Type, 50);
+    TotalsDataSet& totals = m_db->totals();
+    // The values shown change with every reload, filter, sort and deletion; the titles
+    // with the language.
+    connect(&totals, &QAbstractItemModel::modelReset, this, &TotalsPage::fitColumns,
+            Qt::UniqueConnection);
+    connect(&totals, &QAbstractItemModel::layoutChanged, this, &TotalsPage::fitColumns,
+            Qt::UniqueConnection);
+    connect(&totals, &QAbstractItemModel::rowsInserted, this, &TotalsPage::fitColumns,
+            Qt::UniqueConnection);
+    connect(&totals, &QAbstractItemModel::rowsRemoved, this, &TotalsPage::fitColumns,
+            Qt::UniqueConnection);
+    connect(&totals, &QAbstractItemModel::headerDataChanged, this, &TotalsPage::fitColumns,
+            Qt::UniqueConnection);
     // The grid's current row is the dataset's current row.
     if (QItemSelectionModel* sel = TotalsGrid->selectionModel())
         connect(sel, &QItemSelectionModel::currentRowChanged, this,
                 &TotalsPage::TotalsGridCurrentChanged, Qt::UniqueConnection);
     RebuildTotalsFilter();
+    fitColumns();
+}
+
+void TotalsPage::fitColumns() {
+    const QAbstractItemModel* model = TotalsGrid->model();
+    if (!model)
+        return;
+    const QHeaderView* header = TotalsGrid->horizontalHeader();
+    const QAbstractItemView* cells = TotalsGrid; // where the size hint of a column is public
+    QList<int> columns;
+    QList<TotalsColumnNeed> needs;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (TotalsGrid->isColumnHidden(c))
+            continue;
+        TotalsColumnNeed need;
+        need.title = header->sectionSizeHint(c);
+        need.contents = cells->sizeHintForColumn(c);
+        need.yields = c == TotalsDataSet::Name || c == TotalsDataSet::Scales;
+        columns.append(c);
+        needs.append(need);
+    }
+    const QList<int> widths = FitTotalsColumns(needs, TotalsGrid->viewport()->width());
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        TotalsGrid->setColumnWidth(columns[i], widths[i]);
 }
 
 void TotalsPage::TotalsGridCurrentChanged(const QModelIndex& current) {
@@ -242,6 +300,7 @@ void TotalsPage::TotalsGridTitleClick(int column) {
     header->setSortIndicatorShown(!field.isEmpty());
     if (!field.isEmpty())
         header->setSortIndicator(column, Qt::AscendingOrder);
+    fitColumns(); // the titles make room for the sort mark, or give it back
 }
 
 int TotalsPage::currentRow() const {
@@ -300,6 +359,12 @@ void TotalsPage::report(const QString& text) {
 }
 
 bool TotalsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TotalsGrid->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            fitColumns();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == TotalsGrid && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         DeleteTotalsButtonClick();

@@ -66,6 +66,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // Fits the columns to their titles and to the values shown, within the grid.
+    void fitColumns();
+
 private:
     void setUpSearchEdit(int index); // the limit and key rule of the chosen column
     int currentRow() const;
