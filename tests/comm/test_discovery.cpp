@@ -249,8 +249,11 @@ protected:
         QProcess p;
         p.start(QStringLiteral("ip"), args);
         if (!p.waitForFinished(10000) || p.exitCode() != 0) {
-            if (error)
+            if (error) {
                 *error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+                if (error->isEmpty())
+                    *error = p.errorString();
+            }
             return false;
         }
         return true;
