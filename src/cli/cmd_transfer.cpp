@@ -4,7 +4,7 @@
 #include "cli/printing.h"
 
 #include "app/errors.h"
-#include "comm/comports.h"
+#include "cli/passoptions.h"
 #include "comm/discovery.h"
 #include "comm/download.h"
 #include "comm/upload.h"
@@ -12,6 +12,8 @@
 #include "platform/serialports.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace dm::cli {
 
@@ -34,18 +36,24 @@ Targets takeTargets(Args& args) {
     return t;
 }
 
-QStringList discoverScales() {
-    DiscoveryOptions options;
-    options.comPorts = probeComPorts();
-    return runDiscoveryPass(options).addresses;
+// Whether an address names a serial port (a bad COM address too: its link says why).
+bool isSerialAddress(const QString& address) {
+    try {
+        return ScaleAddress::parse(address).isSerial();
+    } catch (const LinkError&) {
+        return true;
+    }
 }
 
 enum class Run { Upload, Download, Totals };
 
 int runTransfer(Context& ctx, Args& args, Run run) {
     Targets targets = takeTargets(args);
+    const PassOptions pass = takePassOptions(ctx, args);
     const bool pauses = args.takeFlag(QStringLiteral("--pauses"));
     args.expectEmpty();
+    if (pass.passOptionGiven && !targets.found)
+        throw UsageError{QStringLiteral("--seconds, --interface and --no-serial go with --found")};
     if (run == Run::Download && targets.addresses.size() > 1)
         throw UsageError{QStringLiteral("download takes one scale")};
 
@@ -53,10 +61,9 @@ int runTransfer(Context& ctx, Args& args, Run run) {
                          : run == Run::Download ? QStringLiteral("download")
                                                 : QStringLiteral("totals");
     ctx.loadLanguage();
-    setActiveSerialPortMap(SerialPortMap::load(ctx.folder.terminalIni()));
     PrintingSink sink(ctx.out, ctx.err);
     if (targets.found) {
-        targets.addresses = discoverScales();
+        targets.addresses = runDiscoveryPass(pass.discovery).addresses;
         if (targets.addresses.isEmpty()) {
             sink.showTroubleshooting(TroubleshootingLines(
                 run == Run::Upload ? TroubleshootingFor::Upload : TroubleshootingFor::Download));
@@ -69,6 +76,11 @@ int runTransfer(Context& ctx, Args& args, Run run) {
             return ExitFailed;
         }
     }
+
+    // The serial links take their devices from the map; a run over network scales alone
+    // asks the system for no serial port.
+    if (std::any_of(targets.addresses.begin(), targets.addresses.end(), isSerialAddress))
+        setActiveSerialPortMap(pass.serialPorts());
 
     NoPauses none;
     SleepingPauses sleeping;
@@ -107,13 +119,22 @@ int runTransfer(Context& ctx, Args& args, Run run) {
 }
 
 const Registrar uploadCommand{
-    {QStringLiteral("upload"), QStringLiteral("upload (--scale ADDRESS... | --found) [--pauses]"),
+    {QStringLiteral("upload"),
+     QStringLiteral(
+         "upload (--scale ADDRESS... | --found [--seconds N] "
+         "[--interface ADDRESS/MASK]... [--no-serial]) [--serial-ports LIST] [--pauses]"),
      [](Context& ctx, Args& args) { return runTransfer(ctx, args, Run::Upload); }}};
 const Registrar downloadCommand{
-    {QStringLiteral("download"), QStringLiteral("download (--scale ADDRESS | --found) [--pauses]"),
+    {QStringLiteral("download"),
+     QStringLiteral(
+         "download (--scale ADDRESS | --found [--seconds N] "
+         "[--interface ADDRESS/MASK]... [--no-serial]) [--serial-ports LIST] [--pauses]"),
      [](Context& ctx, Args& args) { return runTransfer(ctx, args, Run::Download); }}};
 const Registrar totalsCommand{
-    {QStringLiteral("totals"), QStringLiteral("totals (--scale ADDRESS... | --found) [--pauses]"),
+    {QStringLiteral("totals"),
+     QStringLiteral(
+         "totals (--scale ADDRESS... | --found [--seconds N] "
+         "[--interface ADDRESS/MASK]... [--no-serial]) [--serial-ports LIST] [--pauses]"),
      [](Context& ctx, Args& args) { return runTransfer(ctx, args, Run::Totals); }}};
 
 } // namespace

@@ -120,24 +120,17 @@ void probeSerialPort(int n, const DiscoveryOptions& options, const std::function
         addFound(found, QStringLiteral("COM") + QString::number(n), *mode);
 }
 
-// The serial ports of this pass: those of a freshly read map (made the links' map), or
-// the fixed list.
+// The serial ports of this pass: those of a freshly read map, which becomes the links'
+// map.
 QList<int> serialPortsOfPass(const DiscoveryOptions& options) {
     QList<int> ports;
-    if (options.serialPortMap) {
-        const SerialPortMap map = options.serialPortMap();
-        setActiveSerialPortMap(map);
-        for (int n = 1; n <= SerialPortMap::PortCount; ++n)
-            if (!map.devicePath(n).isEmpty())
-                ports.append(n);
+    if (!options.serialPortMap)
         return ports;
-    }
-    for (const QString& number : options.comPorts) {
-        bool ok = false;
-        const int n = number.toInt(&ok);
-        if (ok)
+    const SerialPortMap map = options.serialPortMap();
+    setActiveSerialPortMap(map);
+    for (int n = 1; n <= SerialPortMap::PortCount; ++n)
+        if (!map.devicePath(n).isEmpty())
             ports.append(n);
-    }
     return ports;
 }
 

@@ -47,11 +47,10 @@ struct DiscoveryOptions {
     int listenMs = 2000; // listening time per interface
     // The interfaces broadcast on; ListInterfaces unless a test or the caller names them.
     std::function<QList<InterfaceAddress>()> interfaces = ListInterfaces;
-    // The serial ports probed ("1".."9"), when no port map is read per pass.
-    QStringList comPorts;
     // Read at the start of every pass, so that a port plugged in while the program runs
     // is probed at the next one: the COMn-to-device map, which becomes the map of every
-    // serial link, and whose ports with a device are probed instead of comPorts.
+    // serial link, and whose ports with a device are probed. Unset: no serial port is
+    // probed.
     std::function<SerialPortMap()> serialPortMap;
     QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
     quint16 port = ScaleLink::DefaultTcpPort;

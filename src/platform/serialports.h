@@ -4,23 +4,30 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace dm {
 
-// Which device stands behind each of the serial port names COM1 to COM9. By default
-// the ports the system reports, in the order of their device paths, take COM1, COM2,
-// ... in turn; keys COM1 to COM9 of section Serial of terminal.ini override any of
-// them (COM3=/dev/ttyUSB0, or a pseudo-terminal).
+// Which device stands behind each of the serial port names COM1 to COM9. When
+// terminal.ini has a section Serial, its keys COM1 to COM9 alone name the ports
+// (COM3=/dev/ttyUSB0, or a pseudo-terminal; a section whose keys are all empty names
+// none, so no device is ever opened). Without that section the ports the system reports,
+// in the order of their device paths, take COM1, COM2, ... in turn.
 class SerialPortMap {
 public:
     static constexpr int PortCount = 9;
 
     SerialPortMap() = default;
-    // The system's ports with the overrides of the given terminal.ini (a missing file
-    // overrides nothing).
+    // The map of the given terminal.ini (a missing file has no section Serial). The
+    // system is asked for its ports only when the file names none.
     static SerialPortMap load(const QString& terminalIni);
-    // The same over a given list of system ports (tests keep the machine's own out).
+    // The same over a given list of system ports.
     static SerialPortMap load(const QString& terminalIni, const QStringList& systemPorts);
+    // A map from a list of ports separated by commas, each COMn=DEVICE or a bare DEVICE;
+    // the bare devices take the lowest numbers that no COMn= item names, in their order.
+    // An empty list names no port. Nothing, and the reason in error, when an item is
+    // not of that form, names a number twice, or there are more than nine ports.
+    static std::optional<SerialPortMap> fromList(const QString& list, QString* error = nullptr);
     // The system's ports in device-path order, at most nine.
     static QStringList systemPorts();
 

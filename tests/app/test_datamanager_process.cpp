@@ -25,7 +25,9 @@ int count(QSqlDatabase& db, const QString& table) {
 TEST(DataManagerProcess, FirstStartMakesSettingsAndDatabaseAndShutsDownClean) {
     test::ScratchProgramFolder folder;
     ASSERT_TRUE(QFileInfo::exists(folder.path(QStringLiteral("datamanager"))));
-    ASSERT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("System/terminal.ini"))));
+    // A first start, but for the serial ports: none, so the machine's own stay untouched.
+    const QString ini = folder.path(QStringLiteral("System/terminal.ini"));
+    ASSERT_TRUE(writeIniValue(ini, QStringLiteral("Serial"), QStringLiteral("COM1"), QString()));
 
     QProcess proc;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -39,7 +41,6 @@ TEST(DataManagerProcess, FirstStartMakesSettingsAndDatabaseAndShutsDownClean) {
 
     // The language is written late in the reload sequence; the termination request is
     // handled by the event loop, which only runs once the reload has finished.
-    const QString ini = folder.path(QStringLiteral("System/terminal.ini"));
     QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired() &&
            readIniValue(ini, QStringLiteral("Global"), QStringLiteral("Language")).isEmpty())

@@ -93,7 +93,8 @@ void useSerialPorts(const QString& terminalIni, const QList<std::pair<int, QStri
     for (const auto& [n, path] : ports)
         writeIniValue(terminalIni, QStringLiteral("Serial"),
                       QStringLiteral("COM") + QString::number(n), path);
-    // Only the named ports: the machine's own serial ports stay out of the tests.
+    // Only the named ports (a Serial section leaves the machine's own out, and ports the
+    // file named before are dropped).
     SerialPortMap map = SerialPortMap::load(terminalIni);
     for (int n = 1; n <= SerialPortMap::PortCount; ++n) {
         bool named = false;

@@ -249,21 +249,24 @@ protected:
         QProcess p;
         p.start(QStringLiteral("ip"), args);
         if (!p.waitForFinished(10000) || p.exitCode() != 0) {
-            if (error)
+            if (error) {
                 *error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+                if (error->isEmpty())
+                    *error = p.errorString();
+            }
             return false;
         }
         return true;
     }
     void SetUp() override {
         if (geteuid() != 0)
-            GTEST_SKIP() << "needs root to make network namespaces (ip netns)";
+            return skipOrFail("needs root to make network namespaces (ip netns)");
         const QString tag = QString::number(getpid() % 100000);
         scales = QStringLiteral("dms") + tag;
         program = QStringLiteral("dmp") + tag;
         QString error;
         if (!ip({QStringLiteral("netns"), QStringLiteral("add"), scales}, &error))
-            GTEST_SKIP() << "ip netns is not available here: " << error.toStdString();
+            return skipOrFail("ip netns is not available here: " + error.toStdString());
         made.append(scales);
         ASSERT_TRUE(ip({QStringLiteral("netns"), QStringLiteral("add"), program}));
         made.append(program);
@@ -320,15 +323,6 @@ protected:
         sims.push_back(std::move(s));
     }
 
-    // The transfer commands' discovery probes the serial ports of the program folder's
-    // map; these all lead nowhere, so the machine's own ports stay untouched.
-    static void keepSerialPortsOff(const ScratchProgramFolder& folder) {
-        for (int n = 1; n <= SerialPortMap::PortCount; ++n)
-            ASSERT_TRUE(writeIniValue(folder.path(QStringLiteral("System/terminal.ini")),
-                                      QStringLiteral("Serial"),
-                                      QStringLiteral("COM") + QString::number(n),
-                                      folder.path(QStringLiteral("no-such-tty"))));
-    }
     // How many lines of the first scale's frame log (--log) contain what, waiting until
     // at least atLeast have come through the pipe or three seconds have passed.
     qsizetype logCount(const QString& what, qsizetype atLeast) {
@@ -434,12 +428,12 @@ TEST_F(NamespaceDiscovery, AScaleReachedThroughTwoInterfacesIsFoundOnce) {
     EXPECT_EQ(logCount(QStringLiteral("answer 34 bytes"), 2), 2);
 
     ScratchProgramFolder folder;
-    keepSerialPortsOff(folder);
-    const Measured upload =
-        runMeasured({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), program,
-                     folder.path(QStringLiteral("dmctl")), QStringLiteral("--language"),
-                     QStringLiteral("ENG"), QStringLiteral("upload"), QStringLiteral("--found")},
-                    {xdg});
+    const Measured upload = runMeasured(
+        {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), program,
+         folder.path(QStringLiteral("dmctl")), QStringLiteral("--language"), QStringLiteral("ENG"),
+         QStringLiteral("upload"), QStringLiteral("--found"), QStringLiteral("--seconds"),
+         QStringLiteral("0.3"), QStringLiteral("--no-serial")},
+        {xdg});
     EXPECT_EQ(upload.exitCode, 0) << upload.err.toStdString();
     EXPECT_EQ(upload.out.count(QStringLiteral("Uploading completed")), 1)
         << upload.out.toStdString();
@@ -461,26 +455,28 @@ TEST_F(NamespaceDiscovery, TransferCommandsTakeTheScalesFound) {
         startScale(2 + k, {QStringLiteral("--folder"), files[k].path()});
     }
     ScratchProgramFolder folder;
-    keepSerialPortsOff(folder);
+    // A short pass, and no serial port at all.
+    const QStringList pass{QStringLiteral("--found"), QStringLiteral("--seconds"),
+                           QStringLiteral("0.3"), QStringLiteral("--serial-ports"), QString()};
     const auto dmctl = [&](const QStringList& args, int* code) {
         QProcess p;
         p.start(QStringLiteral("ip"),
                 QStringList{QStringLiteral("netns"), QStringLiteral("exec"), program,
                             folder.path(QStringLiteral("dmctl")), QStringLiteral("--language"),
                             QStringLiteral("ENG")} +
-                    args);
+                    args + pass);
         EXPECT_TRUE(p.waitForFinished(60000));
         *code = p.exitCode();
         return QString::fromUtf8(p.readAllStandardError());
     };
     int code = -1;
-    QString err = dmctl({QStringLiteral("totals"), QStringLiteral("--found")}, &code);
+    QString err = dmctl({QStringLiteral("totals")}, &code);
     EXPECT_EQ(code, 0) << err.toStdString();
-    err = dmctl({QStringLiteral("upload"), QStringLiteral("--found")}, &code);
+    err = dmctl({QStringLiteral("upload")}, &code);
     EXPECT_EQ(code, 0) << err.toStdString();
     for (const QTemporaryDir& d : files)
         EXPECT_TRUE(QFileInfo::exists(QDir(d.path()).filePath(QStringLiteral("RVT.dat"))));
-    err = dmctl({QStringLiteral("download"), QStringLiteral("--found")}, &code);
+    err = dmctl({QStringLiteral("download")}, &code);
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(err.contains(QStringLiteral("more than one scale found"))) << err.toStdString();
 
@@ -495,6 +491,86 @@ TEST_F(NamespaceDiscovery, TransferCommandsTakeTheScalesFound) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("f"));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("10.77.1.2 10"), QStringLiteral("10.77.1.3 11")}));
+}
+
+// The serial ports dmctl probes are those named: by --serial-ports, or else by the Serial
+// section of the program folder's terminal.ini alone, never the machine's own. A scale
+// found on one is taken by the --found transfers along with those of the network.
+TEST_F(NamespaceDiscovery, OnlyTheNamedSerialPortsAreProbed) {
+    PtyPair pair;
+    if (!pair.isValid())
+        return skipOrFail("socat could not make a pseudo-terminal pair");
+    QTemporaryDir files[2];
+    startScale(2, {QStringLiteral("--mode"), QStringLiteral("2"), QStringLiteral("--folder"),
+                   files[0].path()});
+    SimProcess serial;
+    ASSERT_TRUE(serial.start({QStringLiteral("--no-network"), QStringLiteral("--serial"),
+                              pair.second(), QStringLiteral("--mode"), QStringLiteral("1"),
+                              QStringLiteral("--folder"), files[1].path()}));
+    ScratchProgramFolder folder;
+    const QString missing = folder.path(QStringLiteral("no-such-tty"));
+    ASSERT_TRUE(writeIniValue(folder.path(QStringLiteral("System/terminal.ini")),
+                              QStringLiteral("Serial"), QStringLiteral("COM4"), pair.first()));
+    QTemporaryDir runtime;
+    const auto dmctl = [&](const QStringList& args) {
+        return runMeasured(
+            QStringList{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"),
+                        program, folder.path(QStringLiteral("dmctl")), QStringLiteral("--language"),
+                        QStringLiteral("ENG")} +
+                args + QStringList{QStringLiteral("--seconds"), QStringLiteral("0.3")},
+            {QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()});
+    };
+    const auto lines = [](const Measured& m) { return m.err.split(u'\n'); };
+
+    // Named on the command line: those ports, whatever terminal.ini says.
+    Measured m = dmctl({QStringLiteral("discover"), QStringLiteral("--verbose"),
+                        QStringLiteral("--serial-ports"),
+                        QStringLiteral("COM3=%1,COM5=%2").arg(pair.first(), missing)});
+    EXPECT_EQ(m.exitCode, 0) << m.err.toStdString();
+    EXPECT_EQ(m.out, QStringLiteral("10.77.1.2 2 QEL\nCOM3 1 ZUN\n")) << m.err.toStdString();
+    EXPECT_TRUE(lines(m).contains(
+        QStringLiteral("serial ports COM3=%1 COM5=%2").arg(pair.first(), missing)))
+        << m.err.toStdString();
+
+    // Otherwise the Serial section alone.
+    m = dmctl({QStringLiteral("discover"), QStringLiteral("--verbose")});
+    EXPECT_EQ(m.out, QStringLiteral("10.77.1.2 2 QEL\nCOM4 1 ZUN\n")) << m.err.toStdString();
+    EXPECT_TRUE(lines(m).contains(QStringLiteral("serial ports COM4=") + pair.first()))
+        << m.err.toStdString();
+    m = dmctl({QStringLiteral("discover"), QStringLiteral("--no-serial")});
+    EXPECT_EQ(m.out, QStringLiteral("10.77.1.2 2 QEL\n")) << m.err.toStdString();
+
+    m = dmctl({QStringLiteral("upload"), QStringLiteral("--found")});
+    EXPECT_EQ(m.exitCode, 0) << m.err.toStdString();
+    EXPECT_EQ(m.out.count(QStringLiteral("Uploading completed")), 2) << m.out.toStdString();
+    for (const QTemporaryDir& d : files)
+        EXPECT_TRUE(QFileInfo::exists(QDir(d.path()).filePath(QStringLiteral("RVT.dat"))));
+}
+
+// The options of a discovery pass go with --found alone, and a bad list of serial ports is
+// refused: usage errors, before anything is sent (the addresses are loopback ones anyway).
+TEST(DmctlPassOptions, MisplacedOrBadOptionsAreUsageErrors) {
+    ScratchProgramFolder folder;
+    const QString scale = QStringLiteral("127.0.0.77");
+    const QString onLoopback = QStringLiteral("127.0.0.78/255.255.255.254");
+    const QStringList cases[] = {
+        {QStringLiteral("upload"), QStringLiteral("--scale"), scale, QStringLiteral("--seconds"),
+         QStringLiteral("1")},
+        {QStringLiteral("totals"), QStringLiteral("--scale"), scale, QStringLiteral("--no-serial")},
+        {QStringLiteral("download"), QStringLiteral("--scale"), scale,
+         QStringLiteral("--interface"), onLoopback},
+        {QStringLiteral("upload"), QStringLiteral("--scale"), QStringLiteral("COM1"),
+         QStringLiteral("--serial-ports"), QStringLiteral("COM1=/a,COM1=/b")},
+        {QStringLiteral("discover"), QStringLiteral("--interface"), onLoopback,
+         QStringLiteral("--serial-ports"), QStringLiteral("COM0=/dev/null")},
+    };
+    for (const QStringList& args : cases) {
+        QProcess p;
+        p.start(dmctlPath(), QStringList{QStringLiteral("--program-folder"), folder.root()} + args);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 2) << args.join(u' ').toStdString();
+        EXPECT_FALSE(p.readAllStandardError().isEmpty()) << args.join(u' ').toStdString();
+    }
 }
 
 } // namespace

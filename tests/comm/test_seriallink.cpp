@@ -1,4 +1,3 @@
-#include "comm/comports.h"
 #include "comm/discovery.h"
 #include "comm/seriallink.h"
 #include "commsupport.h"
@@ -25,7 +24,7 @@ class SerialLinkTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!pair.isValid())
-            GTEST_SKIP() << "socat could not make a pseudo-terminal pair";
+            return skipOrFail("socat could not make a pseudo-terminal pair");
     }
     QString ini() const { return dir.filePath(QStringLiteral("terminal.ini")); }
 
@@ -40,8 +39,6 @@ TEST_F(SerialLinkTest, ProbeAndExchangeWithTheSimulator) {
                            pair.second(), QStringLiteral("--mode"), QStringLiteral("1"),
                            QStringLiteral("--folder"), files.path()}));
     useSerialPorts(ini(), {{1, pair.first()}, {2, dir.filePath(QStringLiteral("no-such-tty"))}});
-
-    EXPECT_EQ(probeComPorts(), QStringList{QStringLiteral("1")});
 
     auto link = makeScaleLink(QStringLiteral("COM1"));
     ASSERT_EQ(link->address().serialPort, 1);
@@ -68,7 +65,7 @@ TEST_F(SerialLinkTest, ProbeAndExchangeWithTheSimulator) {
     // The discovery probe of the same port finds the scale and its mode.
     DiscoveryOptions options;
     options.interfaces = [] { return QList<InterfaceAddress>(); };
-    options.comPorts = {QStringLiteral("1"), QStringLiteral("2")};
+    options.serialPortMap = [ini = ini()] { return SerialPortMap::load(ini); }; // COM2 fails
     const FoundScales found = runDiscoveryPass(options);
     EXPECT_EQ(found.addresses, QStringList{QStringLiteral("COM1")});
     EXPECT_EQ(found.modes, QStringList{QString(QChar(1))});

@@ -179,7 +179,7 @@ TEST(SchemaDates, StoredTextOrdersLikeTheTimes) {
 TEST(SchemaDates, HourSkippedInSpringIsKept) {
     const QString zone = QStringLiteral("/usr/share/zoneinfo/Europe/Berlin");
     if (!QFileInfo::exists(zone))
-        GTEST_SKIP() << "no time zone data";
+        return skipOrFail("no time zone data (tzdata)");
     const QByteArray before = qgetenv("TZ");
     qputenv("TZ", ':' + QFile::encodeName(zone));
     tzset();

@@ -6,6 +6,7 @@
 #include "export/totalsxlsx.h"
 
 #include "officereader.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,10 +55,10 @@ protected:
         pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
         if (office.isEmpty())
-            GTEST_SKIP() << "libreoffice is not installed (scripts/deps.sh installs "
-                            "libreoffice-writer-nogui and libreoffice-calc-nogui)";
+            return test::skipOrFail("libreoffice is not installed (scripts/deps.sh installs "
+                                    "libreoffice-writer-nogui and libreoffice-calc-nogui)");
         if (pdftotext.isEmpty() || pdffonts.isEmpty())
-            GTEST_SKIP() << "pdftotext/pdffonts are not installed (poppler-utils)";
+            return test::skipOrFail("pdftotext/pdffonts are not installed (poppler-utils)");
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }

@@ -19,6 +19,18 @@ QString testDataDir() {
     return QStringLiteral(DM_TEST_DATA_DIR);
 }
 
+bool runsUnderCi() {
+    const QByteArray ci = qgetenv("CI").trimmed().toLower();
+    return ci == "true" || ci == "1";
+}
+
+void skipOrFail(const std::string& reason, std::source_location where) {
+    if (runsUnderCi())
+        GTEST_FAIL_AT(where.file_name(), int(where.line()))
+            << reason << " (under CI=true a test that cannot set up fails instead of skipping)";
+    GTEST_SKIP() << where.file_name() << ':' << where.line() << ": " << reason;
+}
+
 bool copyTree(const QString& from, const QString& to) {
     QDir src(from);
     if (!src.exists())

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <source_location>
+#include <string>
 
 namespace dm::test {
 
@@ -25,6 +27,16 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Whether the tests run under CI (environment variable CI set to "true" or "1").
+bool runsUnderCi();
+
+// For a test that cannot set up what it needs (root, network namespaces, socat, a program
+// of the system): outside CI it is skipped with the reason; under CI, where all of that is
+// installed, it fails, so that what it covers never goes untested there. Call it as
+// `return skipOrFail("...");` from SetUp or the test body.
+void skipOrFail(const std::string& reason,
+                std::source_location where = std::source_location::current());
 
 bool copyTree(const QString& from, const QString& to);
 

@@ -542,7 +542,7 @@ TEST_F(DownloadTest, TotalsOfSeveralScalesEachUnderItsOwnAddress) {
 TEST_F(DownloadTest, DownloadFromTheSimulatorOnAPort) {
     PtyPair pair;
     if (!pair.isValid())
-        GTEST_SKIP() << "socat could not make a pseudo-terminal pair";
+        return skipOrFail("socat could not make a pseudo-terminal pair");
     QTemporaryDir iniDir;
     useSerialPorts(iniDir.filePath(QStringLiteral("terminal.ini")), {{2, pair.first()}});
     addScaleRow(QStringLiteral("Counter"), QStringLiteral("COM2"), QString());

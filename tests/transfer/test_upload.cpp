@@ -344,7 +344,7 @@ protected:
     void SetUp() override {
         UploadTest::SetUp();
         if (!pair.isValid())
-            GTEST_SKIP() << "socat could not make a pseudo-terminal pair";
+            return skipOrFail("socat could not make a pseudo-terminal pair");
         useSerialPorts(iniDir.filePath(QStringLiteral("terminal.ini")), {{1, pair.first()}});
     }
     QTemporaryDir iniDir;
