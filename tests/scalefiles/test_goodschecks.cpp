@@ -17,7 +17,7 @@ struct PriceCase {
 };
 
 void PrintTo(const PriceCase& c, std::ostream* os) {
-    *os << c.locale << " \"" << c.typed.toStdString() << '"';
+    *os << c.locale << ':' << c.typed.toStdString();
 }
 
 class PriceRules : public ::testing::TestWithParam<PriceCase> {};
