@@ -8,6 +8,7 @@
 #include "editors/goodschecks.h"
 #include "platform/removabledrives.h"
 #include "scalefiles/memorycard.h"
+#include "scalefiles/scalecodepage.h"
 #include "scalefiles/scalefileio.h"
 #include "scalefiles/scalefilenames.h"
 
@@ -44,6 +45,8 @@ class MemoryCardTest : public test::TemplateDbTest {
 protected:
     void SetUp() override {
         TemplateDbTest::SetUp();
+        // The code page the language load selects; without one every text is zero bytes.
+        SelectScaleCodePage(1049);
         exportDir = filePath(QStringLiteral("Export"));
         card = filePath(QStringLiteral("card"));
         QDir().mkpath(card);
@@ -54,6 +57,25 @@ protected:
         auto names = QDir(card).entryList(QDir::Files);
         names.sort(Qt::CaseInsensitive);
         return names;
+    }
+    // What the four card files carry: goods, ticket lines, operators and keys.
+    QStringList cardData() const {
+        QStringList out;
+        for (const char* sql :
+             {"SELECT 'Products', PLU, RVTName, Type, Price, Barcode FROM Products ORDER BY PLU",
+              "SELECT 'TicketLines', ID, Data FROM TicketLines ORDER BY ID",
+              "SELECT 'Salesmen', ID, Name, Password FROM Salesmen ORDER BY ID",
+              "SELECT 'Keys', ID, PLU FROM Keys ORDER BY ID"}) {
+            QSqlQuery q(db.connection());
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << q.value(i).toString();
+                out << cells.join(u'|');
+            }
+        }
+        return out;
     }
     int count(const char* sql) {
         QSqlQuery q(db.connection());
@@ -71,6 +93,10 @@ TEST_F(MemoryCardTest, SaveWritesTheFourFilesWithItsMessagesAndPauses) {
                           {QStringLiteral("RVTName"), QStringLiteral("Tea")},
                           {QStringLiteral("Type"), db.products().value(0, 3)},
                           {QStringLiteral("Price"), QStringLiteral("1.50")}});
+    exec(QStringLiteral("UPDATE Keys SET PLU = 7 WHERE ID = 101"));
+    exec(QStringLiteral("UPDATE Salesmen SET Password = 4000 + ID"));
+    db.keys().refresh();
+    db.salesmen().refresh();
     ASSERT_TRUE(memoryCard().SaveFilesToCard(card));
     EXPECT_EQ(cardFiles(),
               (QStringList{QStringLiteral("keyboard.dat"), QStringLiteral("products.dat"),
@@ -84,11 +110,21 @@ TEST_F(MemoryCardTest, SaveWritesTheFourFilesWithItsMessagesAndPauses) {
                      QStringLiteral("Saving completed successfully [green]"),
                      QStringLiteral("pause 1500"), QStringLiteral("hide")}));
 
-    // What was saved loads back.
-    const int goods = count("SELECT COUNT(*) FROM Products");
+    // What was saved loads back over whatever the database held meanwhile, row for row.
+    const QStringList saved = cardData();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Products|7|Tea|") +
+                               db.products().value(0, 3).toString() + QStringLiteral("|1.50|")))
+        << saved.join(u'\n').toStdString();
+    exec(QStringLiteral("DELETE FROM Products"));
+    exec(QStringLiteral("INSERT INTO Products (PLU, RVTName, Type, Price) "
+                        "VALUES (99, 'Stale', 'weight', '1.00')"));
+    exec(QStringLiteral("UPDATE TicketLines SET Data = 'Stale line'"));
+    exec(QStringLiteral("UPDATE Salesmen SET Name = 'Stale', Password = '1'"));
+    exec(QStringLiteral("UPDATE Keys SET PLU = 99"));
+    ASSERT_NE(cardData(), saved);
     sink.log.clear();
     EXPECT_EQ(memoryCard().LoadFilesFromCard(card), QStringList());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Products"), goods);
+    EXPECT_EQ(cardData(), saved);
     EXPECT_FALSE(sink.log.join(u'\n').contains(QStringLiteral("[pink]")));
 }
 

@@ -44,7 +44,7 @@ TEST_F(SerialLinkTest, ProbeAndExchangeWithTheSimulator) {
     ASSERT_EQ(link->address().serialPort, 1);
     ASSERT_TRUE(link->open()) << link->errorString().toStdString();
     link->sendFrame(ScaleCommand::OpenExchange);
-    EXPECT_EQ(link->read(), EncodeFrame(ScaleCommand::OpenExchange));
+    EXPECT_EQ(link->read(), QByteArray::fromHex("f855ce0100808000")); // the echoed opening
 
     const QByteArray data(1500, 'k');
     for (quint16 i = 1; i <= 2; ++i) {
@@ -71,16 +71,22 @@ TEST_F(SerialLinkTest, ProbeAndExchangeWithTheSimulator) {
     EXPECT_EQ(found.modes, QStringList{QString(QChar(1))});
 }
 
-TEST_F(SerialLinkTest, UnansweredReadReturnsNothingAfterAboutFiveSeconds) {
+// A read that gets no byte gives nothing once the first-byte limit has passed: five
+// seconds as the product has it, or what the link's timings say.
+TEST_F(SerialLinkTest, UnansweredReadReturnsNothingAfterTheFirstByteLimit) {
     useSerialPorts(ini(), {{3, pair.first()}});
-    SerialLink link(3);
+    EXPECT_EQ(LinkTimings().firstByteMs, 5000);
+    EXPECT_EQ(makeScaleLink(QStringLiteral("COM3"))->timings().firstByteMs, 5000);
+    LinkTimings shorter;
+    shorter.firstByteMs = 300;
+    SerialLink link(3, shorter);
     ASSERT_TRUE(link.open()) << link.errorString().toStdString();
     EXPECT_TRUE(link.write(identifyRequest()));
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(link.read().isEmpty());
-    EXPECT_GE(timer.elapsed(), 4900);
-    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 TEST_F(SerialLinkTest, OnePortAtATimeInTheWholeProcess) {

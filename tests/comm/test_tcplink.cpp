@@ -100,7 +100,7 @@ TEST_F(TcpLinkTest, UploadAndDownloadThroughTheSimulator) {
     auto link = openLink();
     ASSERT_EQ(link->address().kind, ScaleAddress::Kind::Tcp);
     link->sendFrame(ScaleCommand::OpenExchange);
-    EXPECT_EQ(link->read(), EncodeFrame(ScaleCommand::OpenExchange));
+    EXPECT_EQ(link->read(), QByteArray::fromHex("f855ce0100808000")); // the echoed opening
 
     const QByteArray goods = sampleBytes(2049, 7);
     EXPECT_EQ(sendFile(*link, quint8(FileKind::Goods), goods), (QList<quint8>{0x82, 0x82, 0x82}));
@@ -202,15 +202,21 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"Drop", 28, {Fault, QStringLiteral("drop")}, 5000, 0, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The wait for a silent scale is bounded: five seconds as the product has it, or what
+// the link's timings say; the connection stays open.
 TEST_F(TcpLinkTest, SilentScaleGivesAnEmptyReadAfterTheBoundedWait) {
     ASSERT_TRUE(startSim(29, {Fault, QStringLiteral("silent")}));
-    auto link = openLink();
+    EXPECT_EQ(LinkTimings().firstByteMs, 5000);
+    EXPECT_EQ(makeScaleLink(address)->timings().firstByteMs, 5000);
+    LinkTimings shorter;
+    shorter.firstByteMs = 300;
+    auto link = openLink(shorter);
     link->sendFrame(ScaleCommand::OpenExchange);
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(link->read().isEmpty());
-    EXPECT_GE(timer.elapsed(), 4900);
-    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_TRUE(link->isOpen());
 }
 

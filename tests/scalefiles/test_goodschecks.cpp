@@ -12,8 +12,13 @@ namespace {
 struct PriceCase {
     const char* locale;
     QString typed;
-    std::optional<double> stored; // the currency text of this amount; nullopt: refused
+    std::optional<QString> stored; // the locale's currency text; nullopt: refused
+    qint64 hundredths = 0;
 };
+
+void PrintTo(const PriceCase& c, std::ostream* os) {
+    *os << c.locale << ':' << c.typed.toStdString();
+}
 
 class PriceRules : public ::testing::TestWithParam<PriceCase> {};
 
@@ -27,34 +32,36 @@ TEST_P(PriceRules, NormaliseOrRefuse) {
         return;
     }
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(*stored, CurrencyText(*GetParam().stored, locale));
+    EXPECT_EQ(*stored, *GetParam().stored);
     // The stored form reads back to the same amount and is kept as it is.
-    EXPECT_EQ(PriceHundredths(*stored, locale), qRound64(*GetParam().stored * 100));
+    EXPECT_EQ(PriceHundredths(*stored, locale), GetParam().hundredths);
     EXPECT_EQ(NormalisedPrice(*stored, locale), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PriceRules,
-    ::testing::Values(PriceCase{"ru_RU", QStringLiteral("12.5"), 12.5},
-                      PriceCase{"ru_RU", QStringLiteral("12,5 abc"), 12.5},
-                      PriceCase{"ru_RU", QStringLiteral("1 234,5"), 1234.5},
-                      PriceCase{"ru_RU", QStringLiteral("-5"), 0.5},
-                      PriceCase{"ru_RU", QStringLiteral("12."), 12.0},
-                      PriceCase{"ru_RU", QString(), 0.0},
-                      PriceCase{"ru_RU", QStringLiteral("10000"), std::nullopt},
-                      PriceCase{"ru_RU", QStringLiteral("1.2.3"), std::nullopt},
-                      PriceCase{"ru_RU", QStringLiteral(","), std::nullopt},
-                      PriceCase{"C", QStringLiteral("9999.99"), 9999.99},
-                      PriceCase{"C", QStringLiteral("9999.991"), std::nullopt},
-                      PriceCase{"C", QStringLiteral("00009999.990"), 9999.99},
-                      PriceCase{"C", QStringLiteral("99999999999999999999999"), std::nullopt},
-                      PriceCase{"C", QStringLiteral("12,345"), 12.34}, // half to even
-                      PriceCase{"C", QStringLiteral("0.125"), 0.12},
-                      PriceCase{"C", QStringLiteral("0.135"), 0.14},
-                      // Stored forms whose thousands separator is a punctuation mark.
-                      PriceCase{"en_US", QStringLiteral("1,234.50"), 1234.5},
-                      PriceCase{"de_DE", QStringLiteral("1.234,50"), 1234.5},
-                      PriceCase{"de_DE", QStringLiteral("1.2.3"), std::nullopt}));
+    ::testing::Values(
+        PriceCase{"ru_RU", QStringLiteral("12.5"), QStringLiteral("12,50\u00A0"), 1250},
+        PriceCase{"ru_RU", QStringLiteral("12,5 abc"), QStringLiteral("12,50\u00A0"), 1250},
+        PriceCase{"ru_RU", QStringLiteral("1 234,5"), QStringLiteral("1\u00A0234,50\u00A0"),
+                  123450},
+        PriceCase{"ru_RU", QStringLiteral("-5"), QStringLiteral("0,50\u00A0"), 50},
+        PriceCase{"ru_RU", QStringLiteral("12."), QStringLiteral("12,00\u00A0"), 1200},
+        PriceCase{"ru_RU", QString(), QStringLiteral("0,00\u00A0"), 0},
+        PriceCase{"ru_RU", QStringLiteral("10000"), std::nullopt},
+        PriceCase{"ru_RU", QStringLiteral("1.2.3"), std::nullopt},
+        PriceCase{"ru_RU", QStringLiteral(","), std::nullopt},
+        PriceCase{"C", QStringLiteral("9999.99"), QStringLiteral("9999.99"), 999999},
+        PriceCase{"C", QStringLiteral("9999.991"), std::nullopt},
+        PriceCase{"C", QStringLiteral("00009999.990"), QStringLiteral("9999.99"), 999999},
+        PriceCase{"C", QStringLiteral("99999999999999999999999"), std::nullopt},
+        PriceCase{"C", QStringLiteral("12,345"), QStringLiteral("12.34"), 1234}, // half to even
+        PriceCase{"C", QStringLiteral("0.125"), QStringLiteral("0.12"), 12},
+        PriceCase{"C", QStringLiteral("0.135"), QStringLiteral("0.14"), 14},
+        // Stored forms whose thousands separator is a punctuation mark.
+        PriceCase{"en_US", QStringLiteral("1,234.50"), QStringLiteral("1,234.50"), 123450},
+        PriceCase{"de_DE", QStringLiteral("1.234,50"), QStringLiteral("1.234,50\u00A0"), 123450},
+        PriceCase{"de_DE", QStringLiteral("1.2.3"), std::nullopt}));
 
 TEST(PriceText, FromFileHundredthsAndCurrencyForm) {
     const QLocale ru(QStringLiteral("ru_RU"));

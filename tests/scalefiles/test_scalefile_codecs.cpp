@@ -148,43 +148,58 @@ TEST(GoodsCodec, ReaderQuirks) {
     EXPECT_EQ(items[0].barcode, QStringLiteral("77"));
 }
 
-TEST(ScaleFileCodecs, RoundTripCyrillicUnderEveryCodePage) {
-    for (int id : {1049, 1036, 1062, 1068}) {
-        const ScaleCodePage p = page(id);
-        const QString name =
-            id == 1049 ? QStringLiteral("Колбаса Докторская") : QStringLiteral("Ẹ");
-        const QString text =
-            id == 1049 ? QStringLiteral("Магазин №1 «Весы»") : QStringLiteral("Café");
-        const QString expected = p.fromScaleBytes(p.toScaleBytes(name));
-        if (id == 1049) {
-            EXPECT_EQ(expected, name);
-        }
-        const auto goods = DecodeGoodsFile(
-            EncodeGoodsRecord({42, true, 5, name, QStringLiteral("2000000000008")}, p) +
-                EncodeGoodsRecord({43, false, 0, QString(), QString()}, p),
-            p);
-        ASSERT_EQ(goods.size(), 2u) << id;
-        EXPECT_EQ(goods[0].name, expected);
+// Each page writes its own bytes for a text, a character it lacks as byte 0, and reads
+// them back as written: the same text, with U+0000 for the character it lacked.
+TEST(ScaleFileCodecs, RoundTripUnderEveryCodePage) {
+    const QString nul(QChar(0));
+    struct Case {
+        int languageId;
+        QString text;
+        const char* bytes;
+        QString back;
+    };
+    const Case cases[] = {
+        {1049, QStringLiteral("Магазин №1 «Весы»"), "cce0e3e0e7e8ed20b93120abc2e5f1fbbb",
+         QStringLiteral("Магазин №1 «Весы»")},
+        {1036, QStringLiteral("Café Ə €"), "436166e920002080",
+         QStringLiteral("Café ") + nul + QStringLiteral(" €")},
+        {1062, QStringLiteral("Ąžuolas €"), "c0fe756f6c61732080", QStringLiteral("Ąžuolas €")},
+        {1068, QStringLiteral("Əli Ğş Æ"), "c66c6920d0fe2000", QStringLiteral("Əli Ğş ") + nul},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        const ScaleCodePage p = page(c.languageId);
+        const QByteArray bytes = hex(c.bytes);
+
+        const QByteArray goodsFile =
+            EncodeGoodsRecord({42, true, 5, c.text, QStringLiteral("2000000000008")}, p) +
+            EncodeGoodsRecord({43, false, 0, QString(), QString()}, p);
+        EXPECT_TRUE(goodsFile.contains(bytes)) << goodsFile.toHex(' ').toStdString();
+        const auto goods = DecodeGoodsFile(goodsFile, p);
+        ASSERT_EQ(goods.size(), 2u);
+        EXPECT_EQ(goods[0].name, c.back);
         EXPECT_EQ(goods[0].barcode, QStringLiteral("2000000000008"));
         EXPECT_TRUE(goods[1].name.isEmpty());
 
         QStringList lines(8);
-        lines[0] = text;
-        lines[7] = text;
-        const auto ticket = DecodeTicketFile(EncodeTicketFile(lines, p), p);
+        lines[0] = c.text;
+        lines[7] = c.text;
+        const QByteArray ticketFile = EncodeTicketFile(lines, p);
+        EXPECT_TRUE(ticketFile.contains(bytes)) << ticketFile.toHex(' ').toStdString();
+        const auto ticket = DecodeTicketFile(ticketFile, p);
         ASSERT_TRUE(ticket.has_value());
-        EXPECT_EQ(ticket->at(0), p.fromScaleBytes(p.toScaleBytes(text)));
-        EXPECT_EQ(ticket->at(7), ticket->at(0));
+        EXPECT_EQ(ticket->at(0), c.back);
+        EXPECT_EQ(ticket->at(7), c.back);
         EXPECT_TRUE(ticket->at(3).isEmpty());
 
-        const auto ops = DecodeOperatorsFile(
-            EncodeOperatorsFile({{0, QStringLiteral("0"), {}}, {1, QStringLiteral("111"), text}},
-                                p),
-            p);
+        const QByteArray opsFile = EncodeOperatorsFile(
+            {{0, QStringLiteral("0"), {}}, {1, QStringLiteral("111"), c.text}}, p);
+        EXPECT_TRUE(opsFile.contains(bytes)) << opsFile.toHex(' ').toStdString();
+        const auto ops = DecodeOperatorsFile(opsFile, p);
         ASSERT_EQ(ops.size(), 2u);
         EXPECT_EQ(ops[1].key, 1u);
         EXPECT_EQ(ops[1].password, QStringLiteral("111"));
-        EXPECT_EQ(ops[1].name, ticket->at(0));
+        EXPECT_EQ(ops[1].name, c.back);
     }
 }
 

@@ -2,8 +2,11 @@
 #include "app/notifier.h"
 #include "editors/goodschecks.h"
 #include "scalefiles/goodsfile.h"
+#include "scalefiles/keypadfile.h"
+#include "scalefiles/operatorsfile.h"
 #include "scalefiles/scalefileio.h"
 #include "scalefiles/scalefilenames.h"
+#include "scalefiles/ticketfile.h"
 #include "testsupport.h"
 
 #include "scalefiletestdb.h"
@@ -424,6 +427,110 @@ INSTANTIATE_TEST_SUITE_P(
             [](ScaleFiles& f) { f.ReadKeypadFile(MemoryCardSource()); }, "record at byte 96"},
         BrokenFile{"GoodsMissing", ScaleFileKind::Totals, QByteArray(),
                    [](ScaleFiles& f) { f.ReadGoodsFile(brokenNotifier()); }, "File not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// An import whose database write fails after it has already changed some rows: a
+// trigger refuses one statement part way, as a full disk or a lost file would.
+struct FailingWrite {
+    const char* name;
+    ScaleFileKind kind;
+    std::function<QByteArray(const ScaleCodePage&)> file;
+    const char* refused; // the trigger's event and condition
+    std::function<void(ScaleFiles&)> import;
+};
+
+void PrintTo(const FailingWrite& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteFailsMidway : public ScaleFilesTest,
+                         public ::testing::WithParamInterface<FailingWrite> {};
+
+QByteArray threeGoods(const ScaleCodePage& p) {
+    QByteArray file;
+    for (int plu : {11, 12, 13})
+        file += EncodeGoodsRecord({plu, false, 100, QStringLiteral("New %1").arg(plu), {}}, p);
+    return file;
+}
+
+} // namespace
+
+TEST_P(WriteFailsMidway, LeavesEveryRowAsItWas) {
+    ProductsDataSet& goods = db.products();
+    goods.append(
+        goodsRow(3, QStringLiteral("Kept"), QStringLiteral("weight"), QStringLiteral("2")));
+    goods.append(
+        goodsRow(4, QStringLiteral("Also kept"), QStringLiteral("count"), QStringLiteral("3")));
+    goods.append(
+        goodsRow(5, QStringLiteral("Hidden"), QStringLiteral("weight"), QStringLiteral("4")));
+    goods.setFilter([](const QVariantList& r) { return r[ProductsDataSet::PLU].toInt() != 5; });
+    exec(QStringLiteral("INSERT INTO Totals (Scales, IP, PLU) VALUES ('miniSD', 'miniSD', 3)"));
+    writeFile(exported(GetParam().kind), GetParam().file(page));
+    const QStringList before = dump();
+    exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+             .arg(QString::fromLatin1(GetParam().refused)));
+
+    ScaleFiles f = files();
+    try {
+        GetParam().import(f);
+        ADD_FAILURE() << "the failed write went unnoticed";
+    } catch (const DataError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("disk is full"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(goods.recordCount(), 2);
+
+    // Nothing was left half done: once writes go through again, so does the import.
+    exec(QStringLiteral("DROP TRIGGER refuse"));
+    GetParam().import(f);
+    EXPECT_NE(dump(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteFailsMidway,
+    ::testing::Values(
+        // The goods are deleted, then the second new row is refused.
+        FailingWrite{
+            "AllGoodsAtTheSecondInsert", ScaleFileKind::Goods, threeGoods,
+            "BEFORE INSERT ON Products WHEN (SELECT COUNT(*) FROM Products) >= 1",
+            [](ScaleFiles& f) { f.ReadGoodsFile(brokenNotifier(), GoodsReplace::AllGoods); }},
+        // The listed goods go one by one; the second of them is refused.
+        FailingWrite{"ListedGoodsAtTheSecondDelete", ScaleFileKind::Goods, threeGoods,
+                     "BEFORE DELETE ON Products WHEN OLD.PLU = 4",
+                     [](ScaleFiles& f) { f.ReadGoodsFile(brokenNotifier()); }},
+        FailingWrite{"TicketAtLine5", ScaleFileKind::Ticket,
+                     [](const ScaleCodePage& p) {
+                         QStringList lines;
+                         for (int i = 1; i <= kTicketLineCount; ++i)
+                             lines << QStringLiteral("New line %1").arg(i);
+                         return EncodeTicketFile(lines, p);
+                     },
+                     "BEFORE UPDATE ON TicketLines WHEN NEW.ID = 5",
+                     [](ScaleFiles& f) { f.ReadTicketFile(); }},
+        FailingWrite{"OperatorsAtTheThird", ScaleFileKind::Operators,
+                     [](const ScaleCodePage& p) {
+                         std::vector<OperatorFileItem> items;
+                         for (uint32_t id = 1; id <= 4; ++id)
+                             items.push_back({id, QStringLiteral("77"), QStringLiteral("New")});
+                         return EncodeOperatorsFile(items, p);
+                     },
+                     "BEFORE UPDATE ON Salesmen WHEN NEW.ID = 3",
+                     [](ScaleFiles& f) { f.ReadOperatorsFile(); }},
+        FailingWrite{"KeypadAtKey10", ScaleFileKind::Keypad,
+                     [](const ScaleCodePage&) {
+                         std::array<int32_t, kKeypadKeyCount> plus{};
+                         for (int k = 0; k < kKeypadKeyCount; ++k)
+                             plus[size_t(k)] = 900 + k;
+                         return EncodeKeypadFile(plus);
+                     },
+                     "BEFORE UPDATE ON Keys WHEN NEW.ID = 110",
+                     [](ScaleFiles& f) { f.ReadKeypadFile(MemoryCardSource()); }},
+        FailingWrite{"TotalsAtTheSecondRecord", ScaleFileKind::Totals,
+                     [](const ScaleCodePage&) { return golden("totals_examples.dat"); },
+                     "BEFORE INSERT ON Totals WHEN (SELECT COUNT(*) FROM Totals) >= 2",
+                     [](ScaleFiles& f) { f.ImportTotalsFile(MemoryCardSource()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScaleFilesTest, OneNamePerFileKindWhateverTheCase) {

@@ -4,6 +4,8 @@
 #include "transfertest.h"
 
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace dm;
 using namespace dm::test;
@@ -20,6 +22,36 @@ struct Result {
     QString out, err;
 };
 
+// Each row a query gives, as text; the database is opened for the query alone.
+QStringList queryRows(const QString& path, const char* sql) {
+    Database db;
+    db.open(path);
+    QStringList out;
+    {
+        QSqlQuery q(db.connection());
+        EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << q.value(i).toString();
+            out << cells.join(u'|');
+        }
+    }
+    db.close();
+    return out;
+}
+
+// What a download replaces: the goods, ticket lines, operators and keys.
+QStringList scaleData(const QString& path) {
+    QStringList out;
+    for (const char* sql : {"SELECT PLU, RVTName, Type, Price, Barcode FROM Products ORDER BY PLU",
+                            "SELECT ID, Data FROM TicketLines ORDER BY ID",
+                            "SELECT ID, Name, Password FROM Salesmen ORDER BY ID",
+                            "SELECT ID, PLU FROM Keys ORDER BY ID"})
+        out << queryRows(path, sql);
+    return out;
+}
+
 TEST(DmctlTransfer, UploadDownloadAndTotals) {
     ScratchProgramFolder folder;
     QDir().mkpath(folder.path(QStringLiteral("Data")));
@@ -28,13 +60,17 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
     QFile::setPermissions(folder.path(QStringLiteral("Data/Base.sqlite")),
                           QFile::ReadOwner | QFile::WriteOwner);
     {
-        // One goods block to send.
+        // One goods block to send, on key 1, and operators with passwords of their own.
         Database db;
         db.open(folder.path(QStringLiteral("Data/Base.sqlite")));
         db.products().append({{QStringLiteral("PLU"), 12},
                               {QStringLiteral("RVTName"), QStringLiteral("Plums")},
                               {QStringLiteral("Type"), WeightTypeText()},
                               {QStringLiteral("Price"), QStringLiteral("3.10")}});
+        QSqlQuery q(db.connection());
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE Keys SET PLU = 12 WHERE ID = 101")));
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE Salesmen SET Password = 4000 + ID")));
+        q.finish();
         db.close();
     }
     QTemporaryDir scaleFiles;
@@ -89,16 +125,44 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
          1,
          QStringLiteral("Connection failed to scales (127.0.0.89)")},
         {{QStringLiteral("upload"), scale, at(82)}, 1, QStringLiteral("Uploading error")},
-        // The scale now holds the four files; they come back and are imported.
+    });
+
+    // The scale now holds the four files. The database changes meanwhile; a download
+    // brings back what was sent, row for row.
+    const QString base = folder.path(QStringLiteral("Data/Base.sqlite"));
+    const QStringList sent = scaleData(base);
+    EXPECT_TRUE(sent.contains(QStringLiteral("12|Plums|weight|3.10|")))
+        << sent.join(u'\n').toStdString();
+    {
+        Database db;
+        db.open(base);
+        QSqlQuery q(db.connection());
+        for (const char* sql :
+             {"DELETE FROM Products",
+              "INSERT INTO Products (PLU, RVTName, Type, Price) "
+              "VALUES (99, 'Stale', 'weight', '1.00')",
+              "UPDATE TicketLines SET Data = 'Stale line'",
+              "UPDATE Salesmen SET Name = 'Stale', Password = '1'", "UPDATE Keys SET PLU = 99"})
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        q.finish();
+        db.close();
+    }
+    ASSERT_NE(scaleData(base), sent);
+    run({
         {{QStringLiteral("download"), scale, at(80)},
          0,
          QStringLiteral("Downloading completed ((127.0.0.80)")},
+    });
+    EXPECT_EQ(scaleData(base), sent);
+
+    run({
         {{QStringLiteral("totals"), scale, at(80)}, 1, QStringLiteral("Totals is absent")},
         {{QStringLiteral("upload")}, 2, QString()},
         {{QStringLiteral("upload"), scale, at(80), QStringLiteral("--found")}, 2, QString()},
         {{QStringLiteral("download"), scale, at(80), scale, at(81)}, 2, QString()},
         {{QStringLiteral("totals"), scale, at(80), QStringLiteral("--bogus")}, 2, QString()},
     });
+    EXPECT_TRUE(queryRows(base, "SELECT * FROM Totals").isEmpty());
     // The scale that took none of the goods is named with the count of blocks.
     run({{{QStringLiteral("upload"), scale, at(83)},
           1,
@@ -107,9 +171,14 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
     AppendTotalsRecord(
         totals, {5, false, 1500, 3, 9000, 17, QDateTime(QDate(2024, 1, 2), QTime(9, 0), Qt::UTC)});
     writeFile(QDir(scaleFiles.path()).filePath(QStringLiteral("Totals.dat")), totals);
-    run({{{QStringLiteral("totals"), scale, at(80), QStringLiteral("--pauses")},
+    run({{{QStringLiteral("totals"), scale, at(80)},
           0,
           QStringLiteral("Downloading completed ((127.0.0.80)")}});
+    // Under the scale's address, without a name (it has no row in the scales list), in
+    // kilograms; PLU 5 is no goods of the database, so the row has no goods name.
+    EXPECT_EQ(queryRows(base, "SELECT Scales, IP, PLU, Name, Type, DayWeight, DayNum, "
+                              "MonthWeight, MonthNum, Last FROM Totals"),
+              QStringList{QStringLiteral("|127.0.0.80|5||weight|1.5|3|9|17|2024-01-02 09:00:00")});
 
     for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"}) {
         const QString file = QString::fromLatin1(name);

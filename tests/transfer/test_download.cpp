@@ -155,6 +155,22 @@ protected:
         }
         return out;
     }
+    // What dataRows() holds once stockScale's files are imported (into keypad 1).
+    QStringList scaleDataRows() const {
+        QStringList out;
+        for (int i = 1; i <= goodsCount; ++i)
+            out << QStringLiteral("%1|weight|%2.00|Scale goods %3")
+                       .arg(500 + i)
+                       .arg(i)
+                       .arg(i, 8, 10, QLatin1Char('0'));
+        for (int i = 1; i <= 8; ++i)
+            out << QStringLiteral("%1||Line %1 from the scale").arg(i);
+        for (int id = 0; id <= 8; ++id)
+            out << QStringLiteral("%1|Scale operator %1|%1%1").arg(id);
+        for (int key = 1; key <= 33; ++key)
+            out << QStringLiteral("%1|%2").arg(100 + key).arg(key == 1 ? 501 : key == 33 ? 502 : 0);
+        return out;
+    }
     // Data of the program's own, different from every scale's.
     void ownData() {
         exec(QStringLiteral("DELETE FROM Products"));
@@ -193,7 +209,9 @@ TEST_F(DownloadTest, ThreeBlocksOfGoodsAreAskedForAndImported) {
     ASSERT_LE(served.size(), 3072);
     EXPECT_EQ(readFile(QDir(exportDir()).filePath(QStringLiteral("products.dat"))), served);
 
-    // The goods are the scale's now, and so are the ticket lines and keypad 1.
+    // The goods are the scale's now, and so are the ticket lines, operators and keypad 1,
+    // in the database and in the lists the pages show.
+    EXPECT_EQ(dataRows(), scaleDataRows());
     ASSERT_EQ(db.products().recordCount(), goodsCount);
     EXPECT_EQ(db.products().value(0, ProductsDataSet::PLU).toInt(), 501);
     EXPECT_EQ(ticketLine(8), QStringLiteral("Line 8 from the scale"));
@@ -454,8 +472,7 @@ TEST_F(DownloadTest, ALateReplyIsNeverTakenForTheAnswerToAnotherRequest) {
         {"SerialGoodsBlock1WhileAskingAgain", 0, late + QStringList{QStringLiteral("700")} + goods1,
          1500, QString()},
     };
-    goodsCount = 40;       // three blocks
-    QStringList scaleData; // what the on-time scale leaves
+    goodsCount = 40; // three blocks
     std::vector<std::unique_ptr<PtyPair>> pairs;
     QTemporaryDir iniDir;
     for (const Case& c : cases) {
@@ -493,15 +510,9 @@ TEST_F(DownloadTest, ALateReplyIsNeverTakenForTheAnswerToAnotherRequest) {
             EXPECT_EQ(sim.frames(QStringLiteral("ReadBlock")).size(), 1);
             continue;
         }
-        if (scaleData.isEmpty()) { // the on-time scale
-            scaleData = dataRows();
-            ASSERT_EQ(db.products().recordCount(), goodsCount);
-            EXPECT_EQ(ticketLine(8), QStringLiteral("Line 8 from the scale"));
-            EXPECT_EQ(
-                db.salesmen().lookup(QStringLiteral("ID"), 3, QStringLiteral("Name")).toString(),
-                QStringLiteral("Scale operator 3"));
-        }
-        EXPECT_EQ(dataRows(), scaleData);
+        EXPECT_EQ(dataRows(), scaleDataRows());
+        EXPECT_EQ(db.products().recordCount(), goodsCount);
+        EXPECT_EQ(ticketLine(8), QStringLiteral("Line 8 from the scale"));
     }
 }
 
@@ -554,6 +565,7 @@ TEST_F(DownloadTest, DownloadFromTheSimulatorOnAPort) {
     const TransferOutcome outcome = RunDownload(setup(), QStringLiteral("COM2"));
 
     EXPECT_TRUE(outcome.allCompleted()) << outcome.error.toStdString();
+    EXPECT_EQ(dataRows(), scaleDataRows());
     EXPECT_EQ(db.products().recordCount(), goodsCount);
     EXPECT_EQ(sink.notices().last(), QStringLiteral("green: Downloading completed (Counter(COM2)"));
 }

@@ -354,30 +354,38 @@ protected:
 TEST_F(SerialUploadTest, AnUnansweredBlockIsSentFourTimesByteForByte) {
     QSerialPort scale(pair.second());
     ASSERT_TRUE(scale.open(QIODevice::ReadWrite));
-    for (const FileKind kind : {FileKind::Goods, FileKind::Operators}) {
-        SCOPED_TRACE(int(kind));
-        const QByteArray data = pattern(1500);
-        writeFile(exported("file.dat"), data);
+    setup().timings.firstByteMs = 50; // nothing ever answers here
+    writeFile(exported("file.dat"), QByteArrayLiteral("ABC"));
+    // The frames as the protocol lays them out: preamble, length 11, WriteBlock, kind,
+    // total 1, block 1, count 3, the data, and the CRC of command and payload.
+    struct Case {
+        FileKind kind;
+        QByteArray frame;
+    };
+    const Case cases[] = {
+        {FileKind::Goods, QByteArray::fromHex("f855ce0b00 82 01 0100 0100 0300 414243 c06f")},
+        {FileKind::Operators, QByteArray::fromHex("f855ce0b00 82 0b 0100 0100 0300 414243 bcfe")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
         auto link = connect(QStringLiteral("COM1"));
         BlocksTaken taken;
         try {
-            SendFileBlocks(*link, exported("file.dat"), kind, sink, &taken);
+            SendFileBlocks(*link, exported("file.dat"), c.kind, sink, &taken);
             ADD_FAILURE() << "an unanswered block did not end the turn";
         } catch (const ScaleTurnError& e) {
             EXPECT_EQ(e.text(), QStringLiteral("The scales did not answer in time: file.dat, 1"));
         }
         EXPECT_EQ(taken.taken, 0);
-        EXPECT_EQ(taken.total, 2);
+        EXPECT_EQ(taken.total, 1);
         link->close();
 
-        const QByteArray frame = EncodeFrame(ScaleCommand::WriteBlock,
-                                             blockPayload(quint8(kind), 2, 1, data.first(1024)));
+        // Every byte has gone out once the link is closed.
         QByteArray arrived;
-        while (scale.waitForReadyRead(300))
+        while (scale.waitForReadyRead(100))
             arrived += scale.readAll();
         arrived += scale.readAll();
-        EXPECT_EQ(arrived.size(), frame.size() * 4);
-        EXPECT_TRUE(arrived == frame.repeated(4));
+        EXPECT_EQ(arrived.toHex(' ').toStdString(), c.frame.repeated(4).toHex(' ').toStdString());
     }
 }
 
