@@ -15,6 +15,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <unistd.h>
 
 using namespace dm;
@@ -70,11 +72,12 @@ private:
     QSqlDatabase m_db;
 };
 
-QString netNamespaceOf(const QString& pid) {
+// The network namespace a process runs in, as its link names it ("net:[4026531840]").
+std::string netNamespaceOf(const QString& pid) {
     char target[128] = {};
     const QByteArray link = QStringLiteral("/proc/%1/ns/net").arg(pid).toLocal8Bit();
     const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
-    return n > 0 ? QString::fromLatin1(target, int(n)) : QString();
+    return n > 0 ? std::string(target, size_t(n)) : std::string();
 }
 
 class DataManagerProcess : public ::testing::Test {
@@ -122,9 +125,9 @@ protected:
             QThread::msleep(20);
         ASSERT_EQ(proc.state(), QProcess::Running);
         if (!prefix.isEmpty()) {
-            const QString own = netNamespaceOf(QStringLiteral("self"));
-            const QString its = netNamespaceOf(QString::number(proc.processId()));
-            EXPECT_FALSE(its.isEmpty());
+            const std::string own = netNamespaceOf(QStringLiteral("self"));
+            const std::string its = netNamespaceOf(QString::number(proc.processId()));
+            EXPECT_FALSE(its.empty());
             EXPECT_NE(its, own);
         }
         proc.terminate();
