@@ -5,6 +5,7 @@
 #include "officereader.h"
 
 #include <QLocale>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,65 @@ TEST_F(TotalsXlsx, TitleRowWidthsAndTheFontOfA1) {
     const auto b1 = test::xlsxCellFont(w.styles, w.sheet.cells.value(QStringLiteral("B1")).style);
     ASSERT_TRUE(b1.has_value());
     EXPECT_NE(b1->name, QStringLiteral("Arial cur")) << "only A1 takes the font";
+}
+
+// The attributes of the first element of each name in a part, and the text of each
+// defined name by its name.
+struct PartReading {
+    QMap<QString, QXmlStreamAttributes> elements;
+    QMap<QString, QString> definedNames;
+    QString error;
+};
+PartReading readPart(const QByteArray& xml) {
+    PartReading out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = r.name().toString();
+        if (!out.elements.contains(name))
+            out.elements.insert(name, r.attributes());
+        if (name == u"definedName") {
+            const QString key = r.attributes().value(QStringLiteral("name")).toString();
+            out.definedNames.insert(key, r.readElementText());
+        }
+    }
+    if (r.hasError())
+        out.error = r.errorString();
+    return out;
+}
+
+// On paper the sheet runs across the page, all ten columns on the page's width and as
+// many pages down as the rows need, the title row repeated at the top of each.
+TEST_F(TotalsXlsx, PrintsLandscapeFittedToThePageWidthWithTheTitleRowOnEveryPage) {
+    TotalsExportTable table{kTitles, {}};
+    for (int i = 0; i < 200; ++i)
+        table.rows.push_back({QStringLiteral("S"), i + 1, {}, {}, 1, 1, 1, 1, kLast, kRead});
+    const test::ZipContents zip = test::readZip(buildTotalsXlsx(table));
+    ASSERT_TRUE(zip.error.isEmpty()) << zip.error.toStdString();
+
+    const PartReading sheet =
+        readPart(zip.entries.value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+    ASSERT_TRUE(sheet.elements.contains(QStringLiteral("pageSetup")));
+    const QXmlStreamAttributes setup = sheet.elements.value(QStringLiteral("pageSetup"));
+    EXPECT_EQ(setup.value(QStringLiteral("orientation")), u"landscape");
+    // Width 1 is the attribute's default; height 0 lets the rows take any number of pages.
+    EXPECT_TRUE(!setup.hasAttribute(QStringLiteral("fitToWidth")) ||
+                setup.value(QStringLiteral("fitToWidth")) == u"1");
+    EXPECT_EQ(setup.value(QStringLiteral("fitToHeight")), u"0");
+    ASSERT_TRUE(sheet.elements.contains(QStringLiteral("pageSetUpPr")));
+    EXPECT_EQ(
+        sheet.elements.value(QStringLiteral("pageSetUpPr")).value(QStringLiteral("fitToPage")),
+        u"1");
+
+    const PartReading book = readPart(zip.entries.value(QStringLiteral("xl/workbook.xml")));
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(book.definedNames.value(QStringLiteral("_xlnm.Print_Titles")),
+              QStringLiteral("Sheet1!$1:$1"));
+    EXPECT_EQ(
+        book.elements.value(QStringLiteral("definedName")).value(QStringLiteral("localSheetId")),
+        u"0");
 }
 
 TEST_F(TotalsXlsx, RowsKeepTheirOrderWithPluAsTextAndQuantitiesAsNumbers) {
