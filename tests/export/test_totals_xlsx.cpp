@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <QXmlStreamReader>
 
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace dm {
@@ -81,9 +84,10 @@ TEST_F(TotalsXlsx, TitleRowWidthsAndTheFontOfA1) {
 
 // The attributes of the first element of each name in a part, and the text of each
 // defined name by its name.
+using Attributes = std::map<std::string, std::string>;
 struct PartReading {
-    QMap<QString, QXmlStreamAttributes> elements;
-    QMap<QString, QString> definedNames;
+    std::map<std::string, Attributes> elements;
+    std::map<std::string, std::string> definedNames;
     QString error;
 };
 PartReading readPart(const QByteArray& xml) {
@@ -92,13 +96,14 @@ PartReading readPart(const QByteArray& xml) {
     while (!r.atEnd()) {
         if (r.readNext() != QXmlStreamReader::StartElement)
             continue;
-        const QString name = r.name().toString();
-        if (!out.elements.contains(name))
-            out.elements.insert(name, r.attributes());
-        if (name == u"definedName") {
-            const QString key = r.attributes().value(QStringLiteral("name")).toString();
-            out.definedNames.insert(key, r.readElementText());
-        }
+        Attributes attributes;
+        for (const QXmlStreamAttribute& a : r.attributes())
+            attributes[a.qualifiedName().toString().toStdString()] =
+                a.value().toString().toStdString();
+        const std::string name = r.name().toString().toStdString();
+        out.elements.emplace(name, attributes);
+        if (name == "definedName")
+            out.definedNames[attributes["name"]] = r.readElementText().toStdString();
     }
     if (r.hasError())
         out.error = r.errorString();
@@ -114,28 +119,19 @@ TEST_F(TotalsXlsx, PrintsLandscapeFittedToThePageWidthWithTheTitleRowOnEveryPage
     const test::ZipContents zip = test::readZip(buildTotalsXlsx(table));
     ASSERT_TRUE(zip.error.isEmpty()) << zip.error.toStdString();
 
-    const PartReading sheet =
-        readPart(zip.entries.value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    PartReading sheet = readPart(zip.entries.value(QStringLiteral("xl/worksheets/sheet1.xml")));
     ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
-    ASSERT_TRUE(sheet.elements.contains(QStringLiteral("pageSetup")));
-    const QXmlStreamAttributes setup = sheet.elements.value(QStringLiteral("pageSetup"));
-    EXPECT_EQ(setup.value(QStringLiteral("orientation")), u"landscape");
+    Attributes& setup = sheet.elements["pageSetup"];
+    EXPECT_EQ(setup["orientation"], "landscape");
     // Width 1 is the attribute's default; height 0 lets the rows take any number of pages.
-    EXPECT_TRUE(!setup.hasAttribute(QStringLiteral("fitToWidth")) ||
-                setup.value(QStringLiteral("fitToWidth")) == u"1");
-    EXPECT_EQ(setup.value(QStringLiteral("fitToHeight")), u"0");
-    ASSERT_TRUE(sheet.elements.contains(QStringLiteral("pageSetUpPr")));
-    EXPECT_EQ(
-        sheet.elements.value(QStringLiteral("pageSetUpPr")).value(QStringLiteral("fitToPage")),
-        u"1");
+    EXPECT_TRUE(!setup.contains("fitToWidth") || setup["fitToWidth"] == "1");
+    EXPECT_EQ(setup["fitToHeight"], "0");
+    EXPECT_EQ(sheet.elements["pageSetUpPr"]["fitToPage"], "1");
 
-    const PartReading book = readPart(zip.entries.value(QStringLiteral("xl/workbook.xml")));
+    PartReading book = readPart(zip.entries.value(QStringLiteral("xl/workbook.xml")));
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
-    EXPECT_EQ(book.definedNames.value(QStringLiteral("_xlnm.Print_Titles")),
-              QStringLiteral("Sheet1!$1:$1"));
-    EXPECT_EQ(
-        book.elements.value(QStringLiteral("definedName")).value(QStringLiteral("localSheetId")),
-        u"0");
+    EXPECT_EQ(book.definedNames["_xlnm.Print_Titles"], "Sheet1!$1:$1");
+    EXPECT_EQ(book.elements["definedName"]["localSheetId"], "0");
 }
 
 TEST_F(TotalsXlsx, RowsKeepTheirOrderWithPluAsTextAndQuantitiesAsNumbers) {
