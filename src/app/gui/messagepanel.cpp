@@ -176,7 +176,8 @@ void TMessagePanel::HelpButtonClick() {
     if (reportError)
         reportError(failed);
     else
-        QMessageBox::warning(this, QString(), failed);
+        QMessageBox::warning(
+            this, parentWidget() ? parentWidget()->window()->windowTitle() : QString(), failed);
 }
 
 void TMessagePanel::resizeEvent(QResizeEvent* event) {
