@@ -1,5 +1,6 @@
 // Starts the real program in a scratch program folder, as a shop would, and closes it as a
 // logout would.
+#include "app/fileversion.h"
 #include "app/inifile.h"
 #include "testsupport.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -213,4 +215,74 @@ TEST_F(DataManagerProcess, ClosingCompactsTheDatabaseAndKeepsItWhole) {
     }
     EXPECT_EQ(QDir(folder.path(QStringLiteral("Data"))).entryList(QDir::Files),
               QStringList{QStringLiteral("Base.sqlite")});
+}
+
+// --help and --version answer in the terminal and end before Qt looks for a display: run
+// where no window can be made (no display, a platform that does not exist), they still
+// print and end well, and the program folder is left as it was.
+TEST(DataManagerOptions, HelpAndVersionPrintAndEndWithoutAWindow) {
+    test::ScratchProgramFolder folder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    struct Run {
+        bool normalExit = false;
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    const auto run = [&](const QStringList& args) {
+        QProcess proc;
+        proc.setProcessEnvironment(env);
+        proc.start(folder.path(QStringLiteral("datamanager")), args);
+        Run r;
+        if (!proc.waitForFinished(30000)) {
+            proc.kill();
+            proc.waitForFinished();
+            return r;
+        }
+        r.normalExit = proc.exitStatus() == QProcess::NormalExit;
+        r.code = proc.exitCode();
+        r.out = QString::fromLocal8Bit(proc.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(proc.readAllStandardError());
+        return r;
+    };
+
+    // Where a window is asked for, this environment cannot give one.
+    const Run window = run({});
+    EXPECT_FALSE(window.normalExit && window.code == 0) << window.err.toStdString();
+
+    const QString version = QStringLiteral("datamanager ") + ReadFileVersion() + u'\n';
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^datamanager \\d+\\.\\d+\\.\\d+\\.\\d+\\n$"))
+                    .match(version)
+                    .hasMatch())
+        << version.toStdString();
+    const struct {
+        QStringList args;
+        bool help;
+    } cases[] = {{{QStringLiteral("--version")}, false},
+                 {{QStringLiteral("-v")}, false},
+                 {{QStringLiteral("--help")}, true},
+                 {{QStringLiteral("-h")}, true},
+                 // The first of them decides; Qt's own options around it do not matter.
+                 {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--help"),
+                   QStringLiteral("--version")},
+                  true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Run r = run(c.args);
+        EXPECT_TRUE(r.normalExit);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        if (c.help) {
+            EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: datamanager")))
+                << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains(QStringLiteral("--version"))) << r.out.toStdString();
+        } else {
+            EXPECT_EQ(r.out, version);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("System/terminal.ini"))));
+    EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("Data"))));
 }

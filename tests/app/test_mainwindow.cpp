@@ -557,3 +557,32 @@ TEST_F(MainWindowTest, StandardDialogsFollowTheLanguage) {
     combo->setCurrentIndex(combo->findText(QStringLiteral("ENG")));
     EXPECT_EQ(buttonTexts(), english);
 }
+
+// The ? button opens the page of the page shown; without a browser on the desktop the
+// window says so and names the page, so it can still be opened by hand.
+TEST_F(MainWindowTest, HelpThatNoBrowserTakesIsNamedInTheWindow) {
+    auto form = start();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    QStringList asked;
+    bool browser = true;
+    form->setFileOpener([&](const QString& path) {
+        asked << path;
+        return browser;
+    });
+    auto* help = form->findChild<QToolButton*>(QStringLiteral("HelpButton"));
+    ASSERT_NE(help, nullptr);
+    const QString eng = QDir(folder.path(QStringLiteral("Languages/ENG"))).absolutePath();
+
+    form->pageControl()->setCurrentIndex(TForm1::TotalsPageIndex);
+    help->click();
+    EXPECT_EQ(asked, QStringList{eng + QStringLiteral("/help/Description/Totals.html")});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    browser = false;
+    form->pageControl()->setCurrentIndex(TForm1::GoodsPageIndex);
+    help->click();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1], eng + QStringLiteral("/help/Description/Goods.html"));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("No browser was found to open the help page: ") +
+                                  QDir::toNativeSeparators(asked[1])});
+}
