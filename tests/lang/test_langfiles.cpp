@@ -276,7 +276,7 @@ const Entry kEntries[] = {
     {u"Products", u"RepriceAmount", u"By an amount"},
     {u"Products", u"RepriceValue", u"Value"},
     {u"Products", u"RepricePercentHint",
-     u"For example 10 raises the prices by 10 %, -2.5 lowers them by 2.5 %. Each new price is "
+     u"For example 10 raises the prices by 10%, -2.5 lowers them by 2.5%. Each new price is "
      u"rounded to the hundredth."},
     {u"Products", u"RepriceAmountHint",
      u"For example 0.50 adds 0.50 to each price, -1 takes 1 off."},

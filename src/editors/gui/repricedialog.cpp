@@ -74,6 +74,7 @@ RepriceDialog::RepriceDialog(int shown, int selected, QWidget* parent) : QDialog
     layout->addWidget(goods);
     layout->addWidget(how);
     layout->addLayout(buttons);
+    setMinimumWidth(340);
 
     connect(ValueEdit, &QLineEdit::textChanged, this, &RepriceDialog::update);
     connect(PercentButton, &QRadioButton::toggled, this, &RepriceDialog::update);
@@ -94,8 +95,8 @@ void RepriceDialog::update() {
     ChangeButton->setEnabled(c.has_value());
     if (PercentButton->isChecked())
         HintLabel->setText(text(u"RepricePercentHint",
-                                u"For example 10 raises the prices by 10 %, -2.5 lowers them "
-                                u"by 2.5 %. Each new price is rounded to the hundredth."));
+                                u"For example 10 raises the prices by 10%, -2.5 lowers them "
+                                u"by 2.5%. Each new price is rounded to the hundredth."));
     else
         HintLabel->setText(text(u"RepriceAmountHint",
                                 u"For example 0.50 adds 0.50 to each price, -1 takes 1 off."));
