@@ -52,7 +52,7 @@ QByteArray demoTotals(const QString& folder, const QStringList& args) {
 
 // Checks every record as sales of the goods could have left it: a PLU of the goods with
 // its type, positive quantities and transactions (the month's at least the day's), and
-// the last sale on a whole hour of the last week, not after now.
+// the last sale on a whole hour of a shop's day in the last week, not after now.
 void expectPlausible(const QByteArray& file, int count, const QList<Goods>& goods) {
     const std::vector<TotalsFileRecord> records = DecodeTotalsFile(file);
     ASSERT_EQ(int(records.size()), count);
@@ -71,7 +71,10 @@ void expectPlausible(const QByteArray& file, int count, const QList<Goods>& good
         // The record holds the scale's wall-clock time.
         const QDateTime last(r.last.date(), r.last.time());
         EXPECT_LE(last, now);
-        EXPECT_GT(last, now.addDays(-7).addSecs(-3600));
+        EXPECT_GE(last.date(), now.date().addDays(-7));
+        EXPECT_GE(last.time().hour(), 8);
+        EXPECT_LE(last.time().hour(), 20);
+        EXPECT_EQ(last.time().minute(), 0);
         seen.insert(r.plu);
     }
     // Each goods item before any comes twice.

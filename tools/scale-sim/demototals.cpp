@@ -38,8 +38,6 @@ QByteArray makeDemoTotals(const std::vector<DemoGoods>& goods, int count, quint3
     for (size_t i = order.size(); i > 1; --i)
         std::swap(order[i - 1], order[size_t(random.bounded(quint32(i)))]);
 
-    // The scale's clock shows local time; whole hours, as the record holds them.
-    const QDateTime hour(now.date(), QTime(now.time().hour(), 0));
     QByteArray out;
     out.reserve(qsizetype(count) * kTotalsRecordSize);
     for (int i = 0; i < count; ++i) {
@@ -60,8 +58,12 @@ QByteArray makeDemoTotals(const std::vector<DemoGoods>& goods, int count, quint3
             r.monthQuantity += oneSale();
         r.dayTransactions = uint16_t(daySales);
         r.monthTransactions = uint16_t(daySales + earlierSales);
-        const QDateTime last = hour.addSecs(-3600 * qint64(random.bounded(0, 7 * 24)));
-        r.last = QDateTime(last.date(), last.time(), Qt::UTC);
+        // A sale in a shop's hours (8:00 to 20:00) of the last seven days, not after now.
+        int daysBack = random.bounded(0, 7);
+        const int saleHour = random.bounded(8, 21);
+        if (daysBack == 0 && saleHour > now.time().hour())
+            daysBack = 1;
+        r.last = QDateTime(now.date().addDays(-daysBack), QTime(saleHour, 0), Qt::UTC);
         AppendTotalsRecord(out, r);
     }
     return out;

@@ -25,8 +25,8 @@ std::vector<DemoGoods> builtInDemoGoods();
 // count totals records of plausible sales of the goods (taken in an order the seed
 // shuffles, again from the first when there are more records than goods): positive day
 // and month quantities and transactions, the month at least the day, the last sale on
-// a whole hour of the week before now and never after it. The same goods, count, seed
-// and hour of now give the same bytes.
+// a whole hour from 8:00 to 20:00 of the last seven days (now's local date and time) and
+// never after now. The same goods, count, seed and hour of now give the same bytes.
 QByteArray makeDemoTotals(const std::vector<DemoGoods>& goods, int count, quint32 seed,
                           const QDateTime& now);
 
