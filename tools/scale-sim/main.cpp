@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
                         "goods of its own), written at start and after every goods upload."),
          QStringLiteral("n")},
         {QStringLiteral("demo-seed"),
-         QStringLiteral("Seed of the made-up sales (default: today's date as YYYYMMDD)."),
+         QStringLiteral("Seed of the made-up sales (default: from today's date, the address "
+                        "and the port)."),
          QStringLiteral("n")},
     });
     p.process(app);
@@ -277,11 +278,6 @@ int main(int argc, char** argv) {
     c.splitMs = intOption(p, QStringLiteral("split-ms"), 50, 0, 600000);
     c.log = p.isSet(QStringLiteral("log"));
     c.demoTotals = intOption(p, QStringLiteral("demo-totals"), 0, 1, 100000);
-    // The same sales all day unless a seed is given.
-    c.demoSeed =
-        quint32(intOption(p, QStringLiteral("demo-seed"),
-                          QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt(), 0,
-                          std::numeric_limits<int>::max()));
     if (p.isSet(QStringLiteral("fault"))) {
         const auto f = faultFromName(p.value(QStringLiteral("fault")));
         if (!f) {
@@ -314,6 +310,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Unless a seed is given: the same sales all day, and other sales on another address.
+    const quint32 daySeed =
+        quint32(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt()) * 65599u +
+        address.toIPv4Address() * 31u + port;
+    c.demoSeed = p.isSet(QStringLiteral("demo-seed"))
+                     ? quint32(intOption(p, QStringLiteral("demo-seed"), 0, 0,
+                                         std::numeric_limits<int>::max()))
+                     : daySeed;
     SimScale scale(c);
     if (c.demoTotals > 0) {
         QString line;
