@@ -275,6 +275,27 @@ const Entry kEntries[] = {
     {u"Text", u"FontUnreadable", u"Cannot read the ticket font file"},
     {u"Text", u"ReplyTooShort", u"The reply is shorter than its data"},
     {u"Text", u"TooManyBlocks", u"More than 65535 blocks"},
+    // Changing many prices at once.
+    {u"Products", u"Reprice", u"Prices"},
+    {u"Products", u"RepriceTitle", u"Change prices"},
+    {u"Products", u"RepriceGoods", u"Goods"},
+    {u"Products", u"RepriceShown", u"All goods the list shows (%1)"},
+    {u"Products", u"RepriceSelected", u"The selected goods (%1)"},
+    {u"Products", u"RepriceHow", u"Change"},
+    {u"Products", u"RepricePercent", u"By a percentage"},
+    {u"Products", u"RepriceAmount", u"By an amount"},
+    {u"Products", u"RepriceValue", u"Value"},
+    {u"Products", u"RepricePercentHint",
+     u"For example 10 raises the prices by 10%, -2.5 lowers them by 2.5%. Each new price is "
+     u"rounded to the hundredth."},
+    {u"Products", u"RepriceAmountHint",
+     u"For example 0.50 adds 0.50 to each price, -1 takes 1 off."},
+    {u"Products", u"RepriceApply", u"Change"},
+    {u"Products", u"RepriceCancel", u"Cancel"},
+    {u"Text", u"RepriceDone", u"Prices changed: %1 of %2"},
+    {u"Text", u"RepriceRefusedRow", u"PLU %1 (%2): %3"},
+    {u"Text", u"RepriceTooLow", u"the new price %1 would be below %2"},
+    {u"Text", u"RepriceTooHigh", u"the new price %1 would be above %2"},
 };
 
 // Values that stay as they are in every language: product and mode names, the number
