@@ -26,17 +26,7 @@ struct Result {
 QStringList queryRows(const QString& path, const char* sql) {
     Database db;
     db.open(path);
-    QStringList out;
-    {
-        QSqlQuery q(db.connection());
-        EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(u'|');
-        }
-    }
+    const QStringList out = test::rowsAsText(db.connection(), {sql});
     db.close();
     return out;
 }

@@ -139,21 +139,11 @@ protected:
     // The goods, ticket lines, operators and keys, one text per row, without the goods'
     // row IDs (an import numbers them anew).
     QStringList dataRows() {
-        QStringList out;
-        for (const char* sql :
-             {"SELECT PLU, Type, Price, RVTName FROM Products ORDER BY PLU",
-              "SELECT * FROM TicketLines ORDER BY ID", "SELECT * FROM Salesmen ORDER BY ID",
-              "SELECT * FROM Keys ORDER BY ID"}) {
-            QSqlQuery q(db.connection());
-            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells << q.value(i).toString();
-                out << cells.join(u'|');
-            }
-        }
-        return out;
+        return test::rowsAsText(db.connection(),
+                                {"SELECT PLU, Type, Price, RVTName FROM Products ORDER BY PLU",
+                                 "SELECT * FROM TicketLines ORDER BY ID",
+                                 "SELECT * FROM Salesmen ORDER BY ID",
+                                 "SELECT * FROM Keys ORDER BY ID"});
     }
     // What dataRows() holds once stockScale's files are imported (into keypad 1).
     QStringList scaleDataRows() const {
