@@ -23,7 +23,9 @@
 #include <QSqlQuery>
 
 #include <limits>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace dm {
 
@@ -354,8 +356,8 @@ int ScaleFiles::ReadKeypadFile(const QString& source, const QString& cardKeypad)
     return keypad;
 }
 
-int ScaleFiles::ImportTotalsFile(const QString& source, const QString& givenPath,
-                                 const QDateTime& readTime) {
+TotalsImportResult ScaleFiles::ImportTotalsFile(const QString& source, const QString& givenPath,
+                                                const QDateTime& readTime) {
     const QString path = givenPath.isEmpty() ? pathToRead(int(ScaleFileKind::Totals)) : givenPath;
     const std::vector<TotalsFileRecord> records =
         DecodeTotalsFile(readWholeFile(path), QFileInfo(path).fileName());
@@ -365,6 +367,7 @@ int ScaleFiles::ImportTotalsFile(const QString& source, const QString& givenPath
         schema::toDbDateTime(readTime.isValid() ? readTime : QDateTime::currentDateTime());
     const QString weight = WeightTypeText();
     const QString count = CountTypeText();
+    TotalsImportResult result;
     {
         Transaction transaction(db);
         const QString scale =
@@ -377,25 +380,63 @@ int ScaleFiles::ImportTotalsFile(const QString& source, const QString& givenPath
                    QStringLiteral("INSERT INTO Totals (Scales, IP, PLU, Name, \"Type\", DayWeight, "
                                   "DayNum, MonthWeight, MonthNum, \"Last\", \"Read\") "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // A record is already stored when a row from before this import holds the same
+        // scale address, PLU, time of the last sale and quantities. Records repeated
+        // inside the file are each the scale's own, so each is matched to a row of its
+        // own: a file read again adds nothing, and no record of one reading is lost.
+        const qlonglong before =
+            Sql(db, table, QStringLiteral("SELECT MAX(ID) FROM Totals")).scalar().toLongLong();
+        Sql stored(db, table,
+                   QStringLiteral("SELECT COUNT(*) FROM Totals WHERE ID <= ? AND IP = ? AND "
+                                  "PLU = ? AND \"Last\" = ? AND DayWeight = ? AND DayNum = ? "
+                                  "AND MonthWeight = ? AND MonthNum = ?"));
+        using Key = std::tuple<int32_t, QString, double, int, double, int>; // as compared
+        std::map<Key, int> matched;
         for (const TotalsFileRecord& r : records) {
             const double scaleBy = r.byCount ? 1.0 : 1000.0; // grams to kilograms
+            const double day = double(r.dayQuantity) / scaleBy;
+            const double month = double(r.monthQuantity) / scaleBy;
+            const QString last = r.last.toString(schema::dateTimeFormat()); // the scale's clock
+            const Key key{r.plu, last, day, r.dayTransactions, month, r.monthTransactions};
+            const int alike = stored.bind(before)
+                                  .bind(ip)
+                                  .bind(r.plu)
+                                  .bind(last)
+                                  .bind(day)
+                                  .bind(int(r.dayTransactions))
+                                  .bind(month)
+                                  .bind(int(r.monthTransactions))
+                                  .scalar()
+                                  .toInt();
+            if (matched[key] < alike) {
+                ++matched[key];
+                ++result.alreadyStored;
+                continue;
+            }
             insert.bind(scales)
                 .bind(ip)
                 .bind(r.plu)
                 .bind(fitted(name.bind(r.plu).scalar().toString(), u"Totals", u"Name"))
                 .bind(r.byCount ? count : weight)
-                .bind(double(r.dayQuantity) / scaleBy)
+                .bind(day)
                 .bind(int(r.dayTransactions))
-                .bind(double(r.monthQuantity) / scaleBy)
+                .bind(month)
                 .bind(int(r.monthTransactions))
-                .bind(r.last.toString(schema::dateTimeFormat())) // the scale's own clock
+                .bind(last)
                 .bind(read)
                 .run();
+            ++result.added;
         }
         transaction.commit();
     }
     m_db.totals().refresh();
-    return int(records.size());
+    return result;
+}
+
+QString TotalsAlreadyStoredText(int count) {
+    return LangText(u"Text", u"TotalsAlreadyStored",
+                    u"Totals records already stored, not added again: %1")
+        .arg(count);
 }
 
 } // namespace dm

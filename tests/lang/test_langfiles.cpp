@@ -201,6 +201,7 @@ const Entry kEntries[] = {
     {u"Text", u"RowsAdded", u"rows added"},
     {u"Text", u"RowsRefused", u"refused"},
     {u"Text", u"RowsStored", u"stored"},
+    {u"Text", u"TotalsAlreadyStored", u"Totals records already stored, not added again: %1"},
     {u"Message", u"HelpButton", u"Help"},
     {u"Message", u"CloseButton", u"Close"},
     {u"Help", u"Goods", u"Description\\Goods"},
