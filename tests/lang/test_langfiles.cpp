@@ -202,6 +202,7 @@ const Entry kEntries[] = {
     {u"Text", u"RowsRefused", u"refused"},
     {u"Text", u"RowsStored", u"stored"},
     {u"Text", u"TotalsAlreadyStored", u"Totals records already stored, not added again: %1"},
+    {u"Text", u"BarcodeCheckDigit", u"The check digit of the EAN barcode %1 is wrong: %2 expected"},
     {u"Message", u"HelpButton", u"Help"},
     {u"Message", u"CloseButton", u"Close"},
     {u"Help", u"Goods", u"Description\\Goods"},
