@@ -226,7 +226,9 @@ QStringList GoodsChecks::check(QVariantList& record) {
         record[Price] = *stored;
     else
         failed.append(LangText(u"Text", u"IncorrectPrice", u"Incorrect price") +
-                      QStringLiteral(": ") + price);
+                      QStringLiteral(": ") + price + QStringLiteral(" (") +
+                      LangText(u"Text", u"PriceAtMost", u"at most") + u' ' +
+                      CurrencyText(9999.99, m_locale).trimmed() + u')');
 
     const qint64 plu = record[PLU].isNull() ? 0 : record[PLU].toLongLong();
     const qint64 id = record[ID].isNull() ? 0 : record[ID].toLongLong();

@@ -132,7 +132,8 @@ TEST_F(GoodsChecksTest, MessagesInOrderOnePerFailedCheck) {
         {fresh(QVariant()), {QStringLiteral("Incorrect PLU: 0")}},
         {fresh(100000000), {QStringLiteral("Incorrect PLU: 100000000")}},
         {fresh(-3), {QStringLiteral("Incorrect PLU: -3")}},
-        {fresh(8, QStringLiteral("10000")), {QStringLiteral("Incorrect price: 10000")}},
+        {fresh(8, QStringLiteral("10000")),
+         {QStringLiteral("Incorrect price: 10000 (at most 9999.99)")}},
         {fresh(8, QStringLiteral("1"), QStringLiteral("4600000000000")),
          {QStringLiteral("Barcode exists: 4600000000000")}},
         {fresh(8, QStringLiteral("1"), QStringLiteral("46000000000001")),
@@ -146,11 +147,11 @@ TEST_F(GoodsChecksTest, MessagesInOrderOnePerFailedCheck) {
         {fresh(8, QStringLiteral("1"), QStringLiteral("4600000000001")), {}},
         // A new row shares the stored row's barcode whatever PLU it gives.
         {fresh(7, QStringLiteral("1.2.3"), QStringLiteral("4600000000000")),
-         {QStringLiteral("Incorrect price: 1.2.3"), QStringLiteral("PLU exists: 7"),
-          QStringLiteral("Barcode exists: 4600000000000")}},
+         {QStringLiteral("Incorrect price: 1.2.3 (at most 9999.99)"),
+          QStringLiteral("PLU exists: 7"), QStringLiteral("Barcode exists: 4600000000000")}},
         {fresh(0, QStringLiteral("x1.2.3"), QStringLiteral("12345678901234")),
-         {QStringLiteral("Incorrect price: x1.2.3"), QStringLiteral("Incorrect PLU: 0"),
-          QStringLiteral("Incorrect barcode: 12345678901234")}},
+         {QStringLiteral("Incorrect price: x1.2.3 (at most 9999.99)"),
+          QStringLiteral("Incorrect PLU: 0"), QStringLiteral("Incorrect barcode: 12345678901234")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(check(c.record), c.messages) << c.record[1].toString().toStdString();
@@ -171,6 +172,10 @@ TEST_F(GoodsChecksTest, NormalisesTypeAndPrice) {
     EXPECT_EQ(checks.check(rec), QStringList{QStringLiteral("Неверный номер PLU: 0")});
     EXPECT_EQ(rec[ProductsDataSet::Type].toString(), QStringLiteral("весовой"));
     EXPECT_EQ(rec[ProductsDataSet::Price].toString(), QStringLiteral("1\u00A0234,50\u00A0"));
+    // The limit of a refused price in the locale's own form.
+    QVariantList dear{QVariant(), 9, QString(), QString(), QStringLiteral("12500"), QVariant()};
+    EXPECT_EQ(checks.check(dear),
+              QStringList{QStringLiteral("Неверная цена: 12500 (не более 9\u00A0999,99)")});
 }
 
 TEST_F(GoodsChecksTest, GateOfTheGoodsDataset) {
@@ -183,8 +188,9 @@ TEST_F(GoodsChecksTest, GateOfTheGoodsDataset) {
     EXPECT_THROW(goods.append({{QStringLiteral("PLU"), 7},
                                {QStringLiteral("Price"), QStringLiteral("1.2.3")}}),
                  GoodsRefused);
-    EXPECT_EQ(notifier.messages(), (QStringList{QStringLiteral("Incorrect price: 1.2.3"),
-                                                QStringLiteral("PLU exists: 7")}));
+    EXPECT_EQ(notifier.messages(),
+              (QStringList{QStringLiteral("Incorrect price: 1.2.3 (at most 9999.99)"),
+                           QStringLiteral("PLU exists: 7")}));
     EXPECT_EQ(dump(), before);
 
     // An edit that keeps the PLU passes and stores the normalised price.

@@ -169,7 +169,7 @@ TEST_F(ScaleFilesTest, GoodsImportDropsRefusedRowsAndReplacesTheListedGoods) {
     const GoodsImportResult r = files().ReadGoodsFile(notifier);
     EXPECT_EQ(notifier.messages(),
               (QStringList{QStringLiteral("PLU exists: 40"), QStringLiteral("PLU exists: 41"),
-                           QStringLiteral("Incorrect price: 10000.00"),
+                           QStringLiteral("Incorrect price: 10000.00 (at most 9999.99)"),
                            QStringLiteral("Barcode exists: 2000000000001"),
                            QStringLiteral("Incorrect PLU: 100000000")}));
     EXPECT_EQ(r.stored, 3);

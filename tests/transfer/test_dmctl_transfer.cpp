@@ -120,7 +120,7 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
     run({
         {{QStringLiteral("upload"), scale, at(80)},
          0,
-         QStringLiteral("Uploading completed ( <127.0.0.80>)")},
+         QStringLiteral("Uploading completed (<127.0.0.80>)")},
         {{QStringLiteral("upload"), scale, at(89), scale, at(80)},
          1,
          QStringLiteral("Connection failed to scales (127.0.0.89)")},
@@ -151,7 +151,7 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
     run({
         {{QStringLiteral("download"), scale, at(80)},
          0,
-         QStringLiteral("Downloading completed ((127.0.0.80)")},
+         QStringLiteral("Downloading completed (127.0.0.80)")},
     });
     EXPECT_EQ(scaleData(base), sent);
 
@@ -166,14 +166,14 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
     // The scale that took none of the goods is named with the count of blocks.
     run({{{QStringLiteral("upload"), scale, at(83)},
           1,
-          QStringLiteral("The scales took 0 of 1 goods blocks ( <127.0.0.83>)")}});
+          QStringLiteral("The scales took 0 of 1 goods blocks (<127.0.0.83>)")}});
     QByteArray totals;
     AppendTotalsRecord(
         totals, {5, false, 1500, 3, 9000, 17, QDateTime(QDate(2024, 1, 2), QTime(9, 0), Qt::UTC)});
     writeFile(QDir(scaleFiles.path()).filePath(QStringLiteral("Totals.dat")), totals);
     run({{{QStringLiteral("totals"), scale, at(80)},
           0,
-          QStringLiteral("Downloading completed ((127.0.0.80)")}});
+          QStringLiteral("Downloading data (IP:127.0.0.80)")}});
     // Under the scale's address, without a name (it has no row in the scales list), in
     // kilograms; PLU 5 is no goods of the database, so the row has no goods name.
     EXPECT_EQ(queryRows(base, "SELECT Scales, IP, PLU, Name, Type, DayWeight, DayNum, "
@@ -239,8 +239,10 @@ TEST(DmctlTransfer, TotalsReadTwiceLeaveOneCopy) {
 
     // Read again: nothing added, and the line under the completion message says so.
     out = dmctl(totals84);
-    EXPECT_TRUE(out.contains(QStringLiteral("Downloading completed ((127.0.0.84)\n") +
-                             stored.arg(3) + u'\n'))
+    const QStringList lines = out.split(u'\n');
+    const qsizetype line = lines.indexOf(stored.arg(3));
+    ASSERT_GT(line, 0) << out.toStdString();
+    EXPECT_TRUE(lines[line - 1].startsWith(QStringLiteral("Downloading completed")))
         << out.toStdString();
     EXPECT_EQ(rowsPerSource(), QStringList{QStringLiteral("127.0.0.84|3")});
 

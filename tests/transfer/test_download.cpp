@@ -570,4 +570,34 @@ TEST_F(DownloadTest, DownloadFromTheSimulatorOnAPort) {
     EXPECT_EQ(sink.notices().last(), QStringLiteral("green: Downloading completed (Counter(COM2)"));
 }
 
+// The panel lines that name a scale: by name and address, and by its address alone when
+// it has no name (no row in the scales list), without an empty name and its separator.
+TEST(TransferTexts, AScaleWithoutANameIsNamedByItsAddressAlone) {
+    currentLanguageFile().clear();
+    const QString a = QStringLiteral("10.0.0.5");
+    const QString k = QStringLiteral("Kitchen");
+    const struct {
+        QString named;
+        QString nameless;
+        const char* namedText;
+        const char* namelessText;
+    } cases[] = {
+        {transfertext::downloadingData(k, a), transfertext::downloadingData({}, a),
+         "Downloading data (Kitchen, IP:10.0.0.5)", "Downloading data (IP:10.0.0.5)"},
+        {transfertext::downloadingCompleted(k, a), transfertext::downloadingCompleted({}, a),
+         "Downloading completed (Kitchen(10.0.0.5)", "Downloading completed (10.0.0.5)"},
+        {transfertext::uploadingData(k, a), transfertext::uploadingData({}, a),
+         "Uploading data (Kitchen <10.0.0.5>)", "Uploading data (<10.0.0.5>)"},
+        {transfertext::uploadingCompleted(k, a), transfertext::uploadingCompleted({}, a),
+         "Uploading completed (Kitchen <10.0.0.5>)", "Uploading completed (<10.0.0.5>)"},
+        {transfertext::goodsPartial(k, a, 1, 3), transfertext::goodsPartial({}, a, 1, 3),
+         "The scales took 1 of 3 goods blocks (Kitchen <10.0.0.5>)",
+         "The scales took 1 of 3 goods blocks (<10.0.0.5>)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.named.toStdString(), c.namedText);
+        EXPECT_EQ(c.nameless.toStdString(), c.namelessText);
+    }
+}
+
 } // namespace

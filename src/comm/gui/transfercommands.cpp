@@ -4,6 +4,7 @@
 #include "app/gui/mainwindow.h"
 #include "app/gui/messagepanel.h"
 #include "app/gui/settingspage.h"
+#include "app/langtext.h"
 #include "comm/download.h"
 #include "comm/gui/commandguard.h"
 #include "comm/gui/panelsink.h"
@@ -116,9 +117,12 @@ void TransferCommands::DownloadTotalsButtonClick() {
     TotalsCommand();
 }
 
-std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& found, bool single) {
+std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& found, bool single,
+                                                          const ChoiceTexts& texts) {
     TScalesForm* dialog = scalesForm();
     dialog->SingleScaleChoice = single;
+    dialog->ChoiceTitle = texts.title;
+    dialog->OkCaption = texts.ok;
     // Scales seen for the first time get their rows now, before anything is chosen.
     dialog->setItems(PrepareScaleChoice(m_db, found));
     if (dialog->exec() != QDialog::Accepted)
@@ -132,7 +136,7 @@ std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& fou
 
 void TransferCommands::runOnChosenScales(
     TroubleshootingFor kind, bool single,
-    const std::function<void(TransferSetup&, const QStringList&)>& run) {
+    const std::function<void(TransferSetup&, const QStringList&)>& run, const ChoiceTexts& texts) {
     const std::unique_ptr<TransferPauses> pauses = makePauses();
     PanelSink sink(panel());
     try {
@@ -143,7 +147,7 @@ void TransferCommands::runOnChosenScales(
             sink.showTroubleshooting(TroubleshootingLines(kind));
             return;
         }
-        const std::optional<QStringList> chosen = chooseScales(found, single);
+        const std::optional<QStringList> chosen = chooseScales(found, single, texts);
         if (!chosen)
             return;
         TransferSetup setup(m_db, m_folder.exportFolder(), sink, *pauses, m_form.notifier());
@@ -186,12 +190,17 @@ void TransferCommands::TotalsCommand() {
         return;
     if (clearTotalsFilter)
         clearTotalsFilter();
-    runOnChosenScales(TroubleshootingFor::Download, false,
-                      [this](TransferSetup& setup, const QStringList& chosen) {
-                          RunTotals(setup, chosen);
-                          m_form.totalsPage()->DeleteTotalsButton->setEnabled(
-                              !m_db.totals().isEmpty());
-                      });
+    // The dialog reads and confirms reading totals, not the upload it shows by default.
+    const ChoiceTexts texts{
+        LangText(u"SaveToScales", u"SelectTotalsScales", u"Select the scales to read totals from"),
+        LangText(u"SaveToScales", u"ReadTotals", u"Read totals")};
+    runOnChosenScales(
+        TroubleshootingFor::Download, false,
+        [this](TransferSetup& setup, const QStringList& chosen) {
+            RunTotals(setup, chosen);
+            m_form.totalsPage()->DeleteTotalsButton->setEnabled(!m_db.totals().isEmpty());
+        },
+        texts);
 }
 
 } // namespace dm::gui
