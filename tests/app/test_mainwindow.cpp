@@ -366,9 +366,9 @@ void fillForPictures(TForm1& form) {
         const char* scale;
     } goods[] = {
         {1, "Apples Golden", false, "1.99", "", 12.345, 310.5, 14, 402, "Shop 1"},
-        {2, "Bread, rye", true, "0.89", "4601234567890", 38, 1120, 38, 1120, "Shop 1"},
+        {2, "Bread, rye", true, "0.89", "4601234567893", 38, 1120, 38, 1120, "Shop 1"},
         {15, "Cheese 45%", false, "12.40", "", 3.21, 96.75, 9, 287, "Shop 2"},
-        {118, "Milk 3.2% 1 l", true, "1.05", "4600000000011", 57, 1684, 51, 1530, "Shop 2"},
+        {118, "Milk 3.2% 1 l", true, "1.05", "4600000000015", 57, 1684, 51, 1530, "Shop 2"},
         {2051, "Sausage, smoked", false, "15.30", "", 1.875, 48.2, 6, 171, "miniSD"},
         {99999999, "Gift card", true, "10.00", "", 2, 35, 2, 35, "miniSD"},
     };

@@ -215,3 +215,47 @@ TEST_F(GoodsChecksTest, GateOfTheGoodsDataset) {
     EXPECT_EQ(goods.value(goods.currentRow(), ProductsDataSet::Price).toString(),
               QStringLiteral("abc"));
 }
+
+// EAN-13 and EAN-8 check digits; other barcodes have none to judge and get no warning.
+TEST(BarcodeCheckDigit, WrongOnesAreWarnedAbout) {
+    struct Case {
+        const char* barcode;
+        std::optional<int> expected; // the check digit; nullopt: none to judge
+        bool warned;
+    };
+    const Case cases[] = {
+        {"4006381333931", 1, false},
+        {"5901234123457", 7, false},
+        {"0000000000000", 0, false},
+        {"4600000000008", 8, false},
+        {"4600000000000", 8, true},
+        {"5901234123458", 7, true},
+        {"96385074", 4, false},
+        {"73513537", 7, false},
+        {"96385070", 4, true},
+        {"", std::nullopt, false},
+        {"123", std::nullopt, false},
+        {"590123412345", std::nullopt, false},   // 12 digits
+        {"59012341234570", std::nullopt, false}, // 14 digits
+        {"-1234567", std::nullopt, false},
+        {"9638507A", std::nullopt, false},
+        {" 6385074", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const QString barcode = QString::fromLatin1(c.barcode);
+        EXPECT_EQ(EanCheckDigit(barcode), c.expected) << c.barcode;
+        const QString warning = BarcodeCheckDigitWarning(barcode);
+        EXPECT_EQ(!warning.isEmpty(), c.warned) << c.barcode;
+        if (c.warned) {
+            EXPECT_TRUE(warning.contains(barcode)) << warning.toStdString();
+            EXPECT_TRUE(
+                warning.endsWith(QString::number(*c.expected) + QStringLiteral(" expected")))
+                << warning.toStdString();
+        }
+    }
+}
+
+// A wrong check digit is a warning only: the row is stored.
+TEST_F(GoodsChecksTest, WrongCheckDigitIsNoRefusal) {
+    EXPECT_EQ(check(fresh(5, QStringLiteral("1"), QStringLiteral("5901234123458"))), QStringList());
+}
