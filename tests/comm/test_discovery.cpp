@@ -229,9 +229,10 @@ TEST(SerialDiscovery, TheSystemConsoleIsNeverProbed) {
     }));
 }
 
-// The serial probes run beside the listening on the network, not after it: the
-// listening here cannot begin until a probe has begun (or five seconds have passed),
-// and the pass still lists the network's scales before the serial ones.
+// The serial probes run beside the listening on the network, neither before nor after
+// it: here the listening waits for a probe to begin and the probe for the listening to
+// begin (each for five seconds at most), and the pass still lists the network's scales
+// before the serial ones.
 TEST(SerialDiscovery, ProbesRunBesideTheListening) {
     PtyPair pair;
     ASSERT_TRUE(pair.isValid());
@@ -240,8 +241,8 @@ TEST(SerialDiscovery, ProbesRunBesideTheListening) {
                               pair.second(), QStringLiteral("--mode"), QStringLiteral("1")}));
     ASSERT_TRUE(network.start({QStringLiteral("--address"), QStringLiteral("127.0.0.43"),
                                QStringLiteral("--mode"), QStringLiteral("2")}));
-    std::atomic<bool> probing{false};
-    bool probingBeforeListening = false;
+    std::atomic<bool> probing{false}, listening{false};
+    bool probeSawListening = false, listeningSawProbe = false;
     DiscoveryOptions o;
     o.listenMs = 300;
     o.bindAddress = QHostAddress(QStringLiteral("127.0.0.42"));
@@ -252,14 +253,19 @@ TEST(SerialDiscovery, ProbesRunBesideTheListening) {
         return map;
     };
     o.isConsole = [](const QString&) { return false; };
-    o.onSerialProbe = [&](int, const QString&) { probing = true; };
+    o.onSerialProbe = [&](int, const QString&) {
+        probing = true;
+        probeSawListening = waitFor([&] { return listening.load(); }, 5000);
+    };
     o.interfaces = [&] {
-        probingBeforeListening = waitFor([&] { return probing.load(); }, 5000);
+        listening = true;
+        listeningSawProbe = waitFor([&] { return probing.load(); }, 5000);
         return QList<InterfaceAddress>{
             {QStringLiteral("127.0.0.43"), QStringLiteral("255.255.255.254")}};
     };
     const FoundScales found = runDiscoveryPass(o);
-    EXPECT_TRUE(probingBeforeListening);
+    EXPECT_TRUE(listeningSawProbe);
+    EXPECT_TRUE(probeSawListening);
     EXPECT_EQ(found, (FoundScales{{QStringLiteral("127.0.0.43"), QStringLiteral("COM1")},
                                   {QString(QChar(2)), QString(QChar(1))}}));
 }
