@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "app/gui/toolbar.h"
 #include "app/langtext.h"
+#include "comm/gui/commandguard.h"
 #include "comm/gui/scaleeditdialog.h"
 #include "comm/gui/serialprobebox.h"
 #include "comm/scaleslist.h"
@@ -201,7 +202,9 @@ void ScalesGroupBox::checkScalesAddedByHand(const QStringList& found) {
 }
 
 void ScalesGroupBox::scaleReached(const QString& address, ScaleReach reach) {
-    if (reach != ScaleReach::Reachable || !m_db || !m_db->isOpen())
+    // A transfer that started meanwhile has the database to itself; the next refresh
+    // looks again.
+    if (reach != ScaleReach::Reachable || !m_db || !m_db->isOpen() || CommandGuard::isRunning())
         return;
     ScalesDataSet& scales = m_db->scales();
     try {
