@@ -142,7 +142,7 @@ void BM_ImportTotalsFile(benchmark::State& state) {
         QSqlQuery(db.connection()).exec(QStringLiteral("DELETE FROM Totals"));
         db.totals().refresh();
         state.ResumeTiming();
-        if (files.ImportTotalsFile(MemoryCardSource(), path) != kGoods)
+        if (files.ImportTotalsFile(MemoryCardSource(), path).added != kGoods)
             abort();
     }
     state.SetItemsProcessed(state.iterations() * kGoods);

@@ -5,7 +5,9 @@
 # pseudo-terminals that socat makes (/dev/ptmx, /dev/pts/*). A failed open counts too:
 # it was still an attempt on the machine's device.
 # Not part of the default run (it needs root for the namespace tests and takes as long as
-# the suite). Builds first; arguments go to ctest (e.g. -R NAME).
+# the suite). Builds first; arguments go to ctest (e.g. -R NAME). The compaction fault tests
+# are left out: they run the compaction under strace themselves, and a traced process cannot
+# be traced twice; they open no device.
 # usage: scripts/check-devices.sh [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +20,7 @@ trace=$(mktemp -d)/openat.trace
 echo "check-devices: tracing the test run into $trace"
 status=0
 (cd build && strace -f -qq --seccomp-bpf -s 256 -e trace=open,openat,openat2 -o "$trace" \
-    ctest -j2 --timeout 300 "$@") || status=$?
+    ctest -j2 --timeout 300 -E '^CompactionFaults[.]' "$@") || status=$?
 
 allowed='^/dev/(null|zero|random|urandom|ptmx|pts/[0-9]+|shm/.*)$'
 touched=$(grep -oE '"/dev/[^"]*"' "$trace" | tr -d '"' | grep -vE "$allowed" | sort | uniq -c || true)

@@ -122,9 +122,11 @@ int runImportTotals(Context& ctx, Args& args) {
         Database db;
         db.open(ctx.databasePath());
         ScaleFiles files(db, QFileInfo(file).absolutePath());
-        const int added = files.ImportTotalsFile(source, file);
-        ctx.out << QFileInfo(file).fileName() << ": " << added << ' '
+        const TotalsImportResult imported = files.ImportTotalsFile(source, file);
+        ctx.out << QFileInfo(file).fileName() << ": " << imported.added << ' '
                 << LangText(u"Text", u"RowsAdded", u"rows added") << "\n";
+        if (imported.alreadyStored > 0)
+            ctx.out << TotalsAlreadyStoredText(imported.alreadyStored) << "\n";
     } catch (const UserError& e) {
         ctx.err << "dmctl import-totals: " << e.text() << "\n";
         return ExitFailed;

@@ -74,6 +74,8 @@ public:
         return true;
     }
     qint64 receive(FileKind kind) { return ReceiveFile(m_setup, *m_link, kind); }
+    // A line shown under the completion message.
+    void addLine(const QString& line) { m_more.append(line); }
     // Receives and imports the scale's files; true when the deciding file came. A lost
     // connection or a file that came in part ends the turn with "Downloading error".
     void run(const std::function<bool()>& files) {
@@ -97,8 +99,10 @@ private:
         m_link.reset();
         if (!completed)
             return;
-        detail::notice(m_setup, transfertext::downloadingCompleted(m_scale.name, m_scale.address),
-                       panelcolour::MoneyGreen);
+        m_setup.sink.showMessage(
+            QStringList{transfertext::downloadingCompleted(m_scale.name, m_scale.address)} + m_more,
+            panelcolour::MoneyGreen);
+        m_setup.sink.processEvents();
         m_scale.completed = true;
         m_setup.pauses.pause(1000);
     }
@@ -106,6 +110,7 @@ private:
     TransferSetup& m_setup;
     ScaleOutcome& m_scale;
     std::unique_ptr<ScaleLink> m_link;
+    QStringList m_more;
 };
 
 } // namespace
@@ -218,10 +223,14 @@ void DownloadTotals(TransferSetup& setup, const QStringList& addresses, Transfer
             continue;
         turn.run([&] {
             const qint64 totals = turn.receive(FileKind::Totals);
-            if (totals > 0)
-                ScaleFiles(setup.db, setup.exportFolder)
-                    .ImportTotalsFile(address,
-                                      FindScaleFile(setup.exportFolder, ScaleFileKind::Totals));
+            if (totals > 0) {
+                const TotalsImportResult imported =
+                    ScaleFiles(setup.db, setup.exportFolder)
+                        .ImportTotalsFile(address,
+                                          FindScaleFile(setup.exportFolder, ScaleFileKind::Totals));
+                if (imported.alreadyStored > 0)
+                    turn.addLine(TotalsAlreadyStoredText(imported.alreadyStored));
+            }
             return totals > 0;
         });
     }

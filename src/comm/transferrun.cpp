@@ -53,6 +53,14 @@ QString ScaleNameOf(Database& db, const QString& address) {
 
 namespace transfertext {
 
+namespace {
+// A scale in a message: its name, the separator and its address; a scale without a name
+// (one that has no row in the scales list) by its address alone.
+QString named(const QString& name, QStringView separator, const QString& address) {
+    return name.isEmpty() ? address : QString(name).append(separator).append(address);
+}
+} // namespace
+
 QString connecting() {
     return LangText(u"Text", u"Connecting", u"Connecting...");
 }
@@ -63,13 +71,13 @@ QString connectionFailed(const QString& name, const QString& address) {
 }
 
 QString uploadingData(const QString& name, const QString& address) {
-    return LangText(u"Text", u"TransmitData", u"Uploading data") + QStringLiteral(" (") + name +
-           QStringLiteral(" <") + address + QStringLiteral(">)");
+    return LangText(u"Text", u"TransmitData", u"Uploading data") + QStringLiteral(" (") +
+           named(name, u" ", u'<' + address + u'>') + u')';
 }
 
 QString uploadingCompleted(const QString& name, const QString& address) {
     return LangText(u"Text", u"TransmitCompleted", u"Uploading completed") + QStringLiteral(" (") +
-           name + QStringLiteral(" <") + address + QStringLiteral(">)");
+           named(name, u" ", u'<' + address + u'>') + u')';
 }
 
 QString uploadingError() {
@@ -77,14 +85,15 @@ QString uploadingError() {
 }
 
 QString downloadingData(const QString& name, const QString& address) {
-    return LangText(u"Text", u"ReceiveData", u"Downloading data") + QStringLiteral(" (") + name +
-           QStringLiteral(", IP:") + address + u')';
+    return LangText(u"Text", u"ReceiveData", u"Downloading data") + QStringLiteral(" (") +
+           named(name, u", ", QStringLiteral("IP:") + address) + u')';
 }
 
-// Only the inner parenthesis is closed: "Downloading completed (Kitchen(COM3)".
+// Only the inner parenthesis is closed: "Downloading completed (Kitchen(COM3)"; without a
+// name, "Downloading completed (COM3)".
 QString downloadingCompleted(const QString& name, const QString& address) {
     return LangText(u"Text", u"ReceiveCompleted", u"Downloading completed") + QStringLiteral(" (") +
-           name + u'(' + address + u')';
+           named(name, u"(", address) + u')';
 }
 
 QString downloadingError() {
@@ -118,7 +127,7 @@ QString goodsPartial(const QString& name, const QString& address, int taken, int
     return LangText(u"Text", u"TransmitPartial", u"The scales took %1 of %2 goods blocks")
                .arg(taken)
                .arg(total) +
-           QStringLiteral(" (") + name + QStringLiteral(" <") + address + QStringLiteral(">)");
+           QStringLiteral(" (") + named(name, u" ", u'<' + address + u'>') + u')';
 }
 
 } // namespace transfertext

@@ -39,6 +39,10 @@ QString newDatabaseName(const QDateTime& now) {
     return QStringLiteral("Base ") + now.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
 }
 
+QString databaseToCopy(const QStringList& selected, const QString& current) {
+    return selected.isEmpty() ? current : selected.first();
+}
+
 QString copyDatabaseName(const QString& source) {
     return QStringLiteral("Copy ") + QFileInfo(source).fileName();
 }

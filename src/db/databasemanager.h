@@ -31,6 +31,10 @@ QString databaseDialogFolder(const ProgramFolder& folder, const QString& current
 // "Base yyyy-mm-dd hh-nn-ss" for the create dialog.
 QString newDatabaseName(const QDateTime& now);
 
+// What Copy copies: the first of the entries selected in the list (given in list order),
+// or the database in use when none is selected; empty when there is neither.
+QString databaseToCopy(const QStringList& selected, const QString& current);
+
 // "Copy " + the file name of the source, for the copy dialog.
 QString copyDatabaseName(const QString& source);
 

@@ -226,7 +226,9 @@ QStringList GoodsChecks::check(QVariantList& record) {
         record[Price] = *stored;
     else
         failed.append(LangText(u"Text", u"IncorrectPrice", u"Incorrect price") +
-                      QStringLiteral(": ") + price);
+                      QStringLiteral(": ") + price + QStringLiteral(" (") +
+                      LangText(u"Text", u"PriceAtMost", u"at most") + u' ' +
+                      CurrencyText(9999.99, m_locale).trimmed() + u')');
 
     const qint64 plu = record[PLU].isNull() ? 0 : record[PLU].toLongLong();
     const qint64 id = record[ID].isNull() ? 0 : record[ID].toLongLong();
@@ -274,6 +276,32 @@ void InstallGoodsChecks(Database& db, Notifier& notifier, std::function<bool()> 
                 sink->notify(message);
             throw GoodsRefused(failed);
         });
+}
+
+std::optional<int> EanCheckDigit(const QString& barcode) {
+    if (barcode.size() != 13 && barcode.size() != 8)
+        return std::nullopt;
+    for (const QChar c : barcode)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    // The digits before the check digit weigh 3, 1, 3, ... from the right.
+    int sum = 0;
+    int weight = 3;
+    for (qsizetype i = barcode.size() - 2; i >= 0; --i) {
+        sum += weight * (barcode[i].unicode() - u'0');
+        weight = 4 - weight;
+    }
+    return (10 - sum % 10) % 10;
+}
+
+QString BarcodeCheckDigitWarning(const QString& barcode) {
+    const std::optional<int> expected = EanCheckDigit(barcode);
+    if (!expected || barcode.back().unicode() - u'0' == *expected)
+        return QString();
+    return LangText(u"Text", u"BarcodeCheckDigit",
+                    u"The check digit of the EAN barcode %1 is wrong: %2 expected")
+        .arg(barcode)
+        .arg(*expected);
 }
 
 } // namespace dm

@@ -79,6 +79,14 @@ private:
     QStringList m_messages;
 };
 
+// Barcode check digits (EAN-13 and EAN-8): a wrong one is warned about, never refused.
+// The check digit that a barcode of 13 or 8 digits should end in; nullopt for any other
+// barcode (another length, or not all digits), which has no such digit to judge.
+std::optional<int> EanCheckDigit(const QString& barcode);
+// The warning for a barcode whose EAN check digit is wrong, naming the digit expected;
+// empty when it is right or when the barcode has no EAN check digit.
+QString BarcodeCheckDigitWarning(const QString& barcode);
+
 // Makes the checks the before-post hook of db.products(): every message goes to
 // notifier, then GoodsRefused refuses the write. While active() is false (pages being
 // loaded) rows are stored unchecked. db and notifier must outlive the hook.

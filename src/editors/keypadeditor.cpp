@@ -79,17 +79,31 @@ QString keyCaption(qint64 plu) {
     return plu > 0 ? QString::number(plu) : QString();
 }
 
+QString keyGoodsName(qint64 plu, const ProductsDataSet& goods) {
+    if (plu <= 0)
+        return QString();
+    return goods.lookup(kPLU, plu, QStringLiteral("RVTName")).toString();
+}
+
 QString keyNotSetLine(int key) {
-    return u'#' + QString::number(key) + u' ' + LangText(u"Keys", u"NotSet", u"Item not set");
+    return LangText(u"Keys", u"KeyLineNotSet", u"Key %1: %2")
+        .arg(QString::number(key), LangText(u"Keys", u"NotSet", u"Item not set"));
+}
+
+QString keyGoodsLine(int key, qint64 plu, const QString& name) {
+    return LangText(u"Keys", u"KeyLine", u"Key %1: PLU %2 %3")
+        .arg(QString::number(key), QString::number(plu), name)
+        .trimmed();
 }
 
 QString keyNameLine(int key, qint64 plu, const ProductsDataSet& goods) {
     if (plu <= 0)
         return keyNotSetLine(key);
-    const QString head = u'#' + QString::number(key) + u' ';
     if (!goods.lookup(kPLU, plu, kPLU).isValid())
-        return head + LangText(u"Keys", u"NotFOund", u"Item not found");
-    return head + goods.lookup(kPLU, plu, QStringLiteral("RVTName")).toString();
+        return LangText(u"Keys", u"KeyLineNotFound", u"Key %1: PLU %2 (%3)")
+            .arg(QString::number(key), QString::number(plu),
+                 LangText(u"Keys", u"NotFOund", u"Item not found"));
+    return keyGoodsLine(key, plu, keyGoodsName(plu, goods));
 }
 
 QString shownKeypadNameLine(qint64 key1Plu, const ProductsDataSet& goods) {

@@ -37,14 +37,20 @@ KeypadPlus keypadPlus(const KeysDataSet& keys, int keypad);
 
 // A key's caption: the PLU in decimal, or empty when the key is not set.
 QString keyCaption(qint64 plu);
+// The name of the goods a key is bound to, shown under its PLU on the key: empty when
+// the key is not set or no goods have that PLU.
+QString keyGoodsName(qint64 plu, const ProductsDataSet& goods);
 
-// The name line for key n bound to plu: "#n " and the goods name, "Item not found" when no
-// goods have that PLU, "Item not set" when the key is not set.
+// The line above the keys for key n bound to plu. The key's number and the PLU are each
+// named, so that neither is taken for the other: "Key 5: PLU 6 Beef", "Key 5: PLU 6 (Item
+// not found)" when no goods have that PLU, "Key 5: Item not set" when the key is not set.
 QString keyNameLine(int key, qint64 plu, const ProductsDataSet& goods);
+// The line for goods of known name (a goods row dropped on the key).
+QString keyGoodsLine(int key, qint64 plu, const QString& name);
 QString keyNotSetLine(int key);
-// The name line that showing a keypad gives for its key 1: "#1 " and the goods name when
-// goods have that PLU, and "Item not set" in every other case, also for a PLU that no
-// goods carry (only a click on the key tells "Item not found").
+// The name line that showing a keypad gives for its key 1: its goods line when goods have
+// that PLU, and "Item not set" in every other case, also for a PLU that no goods carry
+// (only a click on the key tells "Item not found").
 QString shownKeypadNameLine(qint64 key1Plu, const ProductsDataSet& goods);
 
 // Binds key n of keypad k to plu (0 unbinds). False when the key has no row; nothing is

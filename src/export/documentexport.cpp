@@ -1,53 +1,39 @@
 #include "export/documentexport.h"
 
 #include "app/errors.h"
+#include "app/inifile.h"
 #include "app/langtext.h"
 
-#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
-#include <QUrl>
+#include <QStandardPaths>
 
 namespace dm {
 
 namespace {
 
-DocumentOpener& currentOpener() {
-    static DocumentOpener opener = openWithDesktop;
-    return opener;
+const QString kGlobal = QStringLiteral("Global");
+const QString kExportFolder = QStringLiteral("ExportFolder");
+
+// A page name from the language file as part of a file name: no folder separators, no
+// characters that some file systems refuse.
+QString fileNamePart(QString text) {
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : text)
+        if (refused.contains(c) || c.unicode() < 0x20)
+            c = u'_';
+    return text.trimmed();
 }
 
-QString freshFolder() {
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/DataManager-XXXXXX"));
-    if (!dir.isValid())
-        throw FileError(LangText(u"Text", u"CannotCreateFolder", u"Cannot create the folder") +
-                        QStringLiteral(": ") + QDir::toNativeSeparators(QDir::tempPath()));
-    dir.setAutoRemove(false);
-    return dir.path();
-}
-
-QString exportDocument(const QByteArray& bytes, const QString& fileName) {
-    const QString path = QDir(freshFolder()).filePath(fileName);
-    saveDocument(path, bytes);
-    const DocumentOpener& open = currentOpener();
-    if (!open || !open(path))
-        throw FileError(LangText(u"Text", u"CannotOpenFile", u"Cannot open the file") +
-                        QStringLiteral(": ") + QDir::toNativeSeparators(path));
-    return path;
+ExportTarget target(const QString& title, const QString& description, const QString& page,
+                    const QString& suffix, const QDate& today) {
+    return {title, description + QStringLiteral(" (*.") + suffix + u')', suffix,
+            fileNamePart(page) + u' ' + today.toString(QStringLiteral("yyyy-MM-dd")) + u'.' +
+                suffix};
 }
 
 } // namespace
-
-bool openWithDesktop(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-DocumentOpener setDocumentOpener(DocumentOpener opener) {
-    DocumentOpener previous = std::move(currentOpener());
-    currentOpener() = std::move(opener);
-    return previous;
-}
 
 void saveDocument(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
@@ -57,12 +43,37 @@ void saveDocument(const QString& path, const QByteArray& bytes) {
                         QStringLiteral(" (") + f.errorString() + u')');
 }
 
-QString exportGoodsDocument(const GoodsExportTable& table) {
-    return exportDocument(buildGoodsDocx(table), QStringLiteral("Goods.docx"));
+ExportTarget goodsExportTarget(const QDate& today) {
+    return target(LangText(u"Misc", u"ExportGoodsDialog", u"Export goods to..."),
+                  LangText(u"Misc", u"DocumentFilter", u"Word processor documents"),
+                  LangText(u"Main", u"Products", u"Products"), QStringLiteral("docx"), today);
 }
 
-QString exportTotalsWorkbook(const TotalsExportTable& table) {
-    return exportDocument(buildTotalsXlsx(table), QStringLiteral("Totals.xlsx"));
+ExportTarget totalsExportTarget(const QDate& today) {
+    return target(LangText(u"Misc", u"ExportTotalsDialog", u"Export totals to..."),
+                  LangText(u"Misc", u"WorkbookFilter", u"Spreadsheets"),
+                  LangText(u"Main", u"Totals", u"Totals"), QStringLiteral("xlsx"), today);
+}
+
+QString exportDialogFolder(const QString& terminalIni) {
+    const QString last = readIniValue(terminalIni, kGlobal, kExportFolder);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+bool rememberExportFolder(const QString& terminalIni, const QString& exportedFile, QString* error) {
+    return writeIniValue(terminalIni, kGlobal, kExportFolder,
+                         QFileInfo(exportedFile).absolutePath(), error);
+}
+
+QString documentNotOpenedText(const QString& path) {
+    return LangText(u"Text", u"DocumentNotOpened",
+                    u"The file is saved, but no program was found to open it") +
+           QStringLiteral(": ") + QDir::toNativeSeparators(path);
 }
 
 } // namespace dm

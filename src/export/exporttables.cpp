@@ -81,16 +81,15 @@ TotalsExportTable totalsExportTable(const TotalsDataSet& totals, const QStringLi
     return table;
 }
 
-QString exportGoodsView(const ProductsDataSet& goods, const QStringList& titles) {
-    return exportGoodsDocument(goodsExportTable(goods, titles));
+void exportGoodsView(const ProductsDataSet& goods, const QStringList& titles, const QString& path) {
+    saveDocument(path, buildGoodsDocx(goodsExportTable(goods, titles)));
 }
 
-QString exportTotalsView(TotalsDataSet& totals, const QStringList& titles) {
-    const QString path = exportTotalsWorkbook(totalsExportTable(totals, titles));
+void exportTotalsView(TotalsDataSet& totals, const QStringList& titles, const QString& path) {
+    saveDocument(path, buildTotalsXlsx(totalsExportTable(totals, titles)));
     // The export walks the view to its end and leaves it there.
     if (totals.recordCount() > 0)
         totals.setCurrentRow(totals.recordCount() - 1);
-    return path;
 }
 
 } // namespace dm

@@ -20,10 +20,10 @@ QStringList totalsColumnTitles();
 GoodsExportTable goodsExportTable(const ProductsDataSet& goods, const QStringList& titles);
 TotalsExportTable totalsExportTable(const TotalsDataSet& totals, const QStringList& titles);
 
-// The export buttons: exactly the rows shown, with the grid's titles. After the totals
-// export the view's current row is its last row (filter and sort unchanged); the goods
-// list keeps its current row. Both return the document's path; FileError as the exports.
-QString exportGoodsView(const ProductsDataSet& goods, const QStringList& titles);
-QString exportTotalsView(TotalsDataSet& totals, const QStringList& titles);
+// The export buttons: exactly the rows shown, with the grid's titles, written to path
+// (all or nothing; FileError with the path). After the totals export the view's current
+// row is its last row (filter and sort unchanged); the goods list keeps its current row.
+void exportGoodsView(const ProductsDataSet& goods, const QStringList& titles, const QString& path);
+void exportTotalsView(TotalsDataSet& totals, const QStringList& titles, const QString& path);
 
 } // namespace dm

@@ -92,6 +92,12 @@ void writeWorkbook(const TotalsExportTable& table, const QString& path, const QS
     for (lxw_col_t c = 0; c < kTotalsColumnWidths.size(); ++c)
         book.check(worksheet_set_column(sheet, c, c, kTotalsColumnWidths[c], nullptr));
 
+    // On paper: across the page, the ten columns fitted to its width (as many pages down
+    // as the rows need), and the title row at the top of every page.
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    book.check(worksheet_repeat_rows(sheet, 0, 0));
+
     lxw_format* titleFont = workbook_add_format(book.get());
     format_set_font_name(titleFont, kTotalsTitleFontName);
     format_set_font_size(titleFont, kTotalsTitleFontSize);

@@ -41,7 +41,8 @@ inline constexpr double kTotalsTitleFontSize = 10;
 // The data rows one sheet can hold below the title row.
 inline constexpr qsizetype kTotalsMaxRows = 1048576 - 1;
 
-// A workbook (.xlsx) whose first sheet holds the title row and one row per totals row.
+// A workbook (.xlsx) whose first sheet holds the title row and one row per totals row,
+// set up to print in landscape, fitted to the page width, the title row on every page.
 // Dates are written with the separators of QLocale(). Throws FileError when the rows do
 // not fit on a sheet or the workbook cannot be written.
 QByteArray buildTotalsXlsx(const TotalsExportTable& table);

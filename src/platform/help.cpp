@@ -1,9 +1,7 @@
 #include "platform/help.h"
 
-#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QUrl>
 
 namespace dm::platform {
 
@@ -23,10 +21,6 @@ QString helpTopicPath(const QString& languageFolder, const QString& topic) {
         !last.endsWith(u".htm", Qt::CaseInsensitive))
         last += QStringLiteral(".html");
     return languageFolder + QStringLiteral("/help/") + parts.join(u'/');
-}
-
-bool openHelpTopic(const QString& languageFolder, const QString& topic) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(helpTopicPath(languageFolder, topic)));
 }
 
 } // namespace dm::platform

@@ -11,9 +11,4 @@ namespace dm::platform {
 // the contents page help/index.html.
 QString helpTopicPath(const QString& languageFolder, const QString& topic);
 
-// Opens the topic's page with the desktop's browser. A missing page is left for the
-// browser to report, as a help viewer would; returns false only when no browser could
-// be asked.
-bool openHelpTopic(const QString& languageFolder, const QString& topic);
-
 } // namespace dm::platform

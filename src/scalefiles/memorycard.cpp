@@ -189,9 +189,12 @@ bool MemoryCard::LoadTotalsFromCard(const QString& cardRoot) {
     const bool copied = platform::copyFileReplacing(
         findIgnoringCase(cardRoot, CardFileName(CardFile::Totals)), target);
     if (copied) {
-        ScaleFiles(m_db, m_export).ImportTotalsFile(MemoryCardSource(), target);
-        m_sink.showMessage(LangText(u"Text", u"LoadCompleted", u"Reading completed successfully"),
-                           panelcolour::MoneyGreen);
+        const TotalsImportResult imported =
+            ScaleFiles(m_db, m_export).ImportTotalsFile(MemoryCardSource(), target);
+        QStringList lines{LangText(u"Text", u"LoadCompleted", u"Reading completed successfully")};
+        if (imported.alreadyStored > 0)
+            lines.append(TotalsAlreadyStoredText(imported.alreadyStored));
+        m_sink.showMessage(lines, panelcolour::MoneyGreen);
     } else {
         m_sink.showMessage(LangText(u"Text", u"LoadFail", u"Reading failed"), panelcolour::Pink);
     }

@@ -23,7 +23,9 @@
 #include <QSqlQuery>
 
 #include <limits>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace dm {
 
@@ -354,8 +356,58 @@ int ScaleFiles::ReadKeypadFile(const QString& source, const QString& cardKeypad)
     return keypad;
 }
 
-int ScaleFiles::ImportTotalsFile(const QString& source, const QString& givenPath,
-                                 const QDateTime& readTime) {
+namespace {
+
+// A totals record as its row holds it, in the columns the import compares: PLU, the
+// time of the last sale (the scale's own clock) and the four quantities.
+using TotalsKey = std::tuple<qlonglong, QString, double, qlonglong, double, qlonglong>;
+
+struct TotalsRow {
+    TotalsKey key;
+    double day() const { return std::get<2>(key); }
+    int dayCount() const { return int(std::get<3>(key)); }
+    double month() const { return std::get<4>(key); }
+    int monthCount() const { return int(std::get<5>(key)); }
+    const QString& last() const { return std::get<1>(key); }
+};
+
+TotalsRow totalsRow(const TotalsFileRecord& r) {
+    const double scaleBy = r.byCount ? 1.0 : 1000.0; // grams to kilograms
+    return {TotalsKey{r.plu, r.last.toString(schema::dateTimeFormat()),
+                      double(r.dayQuantity) / scaleBy, r.dayTransactions,
+                      double(r.monthQuantity) / scaleBy, r.monthTransactions}};
+}
+
+struct Matches {
+    int stored = 0; // rows of the address holding the record
+    int used = 0;   // records of the file matched to them so far
+};
+
+// Counts, for each record asked about, the rows of the address that hold it: one pass
+// over the address's rows, whatever the number of records.
+void countStoredTotals(const QSqlDatabase& db, const QString& ip,
+                       std::map<TotalsKey, Matches>& matches) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT PLU, \"Last\", DayWeight, DayNum, MonthWeight, "
+                                  "MonthNum FROM Totals WHERE IP = ?")))
+        throw DataError(dbtext::readFailed(QStringLiteral("Totals"), q.lastError().text()));
+    q.addBindValue(ip);
+    if (!q.exec())
+        throw DataError(dbtext::readFailed(QStringLiteral("Totals"), q.lastError().text()));
+    while (q.next()) {
+        const auto found = matches.find(TotalsKey{q.value(0).toLongLong(), q.value(1).toString(),
+                                                  q.value(2).toDouble(), q.value(3).toLongLong(),
+                                                  q.value(4).toDouble(), q.value(5).toLongLong()});
+        if (found != matches.end())
+            ++found->second.stored;
+    }
+}
+
+} // namespace
+
+TotalsImportResult ScaleFiles::ImportTotalsFile(const QString& source, const QString& givenPath,
+                                                const QDateTime& readTime) {
     const QString path = givenPath.isEmpty() ? pathToRead(int(ScaleFileKind::Totals)) : givenPath;
     const std::vector<TotalsFileRecord> records =
         DecodeTotalsFile(readWholeFile(path), QFileInfo(path).fileName());
@@ -365,6 +417,7 @@ int ScaleFiles::ImportTotalsFile(const QString& source, const QString& givenPath
         schema::toDbDateTime(readTime.isValid() ? readTime : QDateTime::currentDateTime());
     const QString weight = WeightTypeText();
     const QString count = CountTypeText();
+    TotalsImportResult result;
     {
         Transaction transaction(db);
         const QString scale =
@@ -377,25 +430,51 @@ int ScaleFiles::ImportTotalsFile(const QString& source, const QString& givenPath
                    QStringLiteral("INSERT INTO Totals (Scales, IP, PLU, Name, \"Type\", DayWeight, "
                                   "DayNum, MonthWeight, MonthNum, \"Last\", \"Read\") "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // A record is already stored when a row of the same address holds the same PLU,
+        // time of the last sale and quantities. Records repeated inside the file are each
+        // the scale's own, so each is matched to a row of its own: a file read again adds
+        // nothing, and no record of one reading is lost.
+        std::vector<TotalsRow> rows;
+        rows.reserve(records.size());
+        std::map<TotalsKey, Matches> matches;
         for (const TotalsFileRecord& r : records) {
-            const double scaleBy = r.byCount ? 1.0 : 1000.0; // grams to kilograms
+            rows.push_back(totalsRow(r));
+            matches[rows.back().key];
+        }
+        countStoredTotals(db, ip, matches);
+        for (size_t i = 0; i < records.size(); ++i) {
+            const TotalsFileRecord& r = records[i];
+            const TotalsRow& row = rows[i];
+            Matches& m = matches[row.key];
+            if (m.used < m.stored) {
+                ++m.used;
+                ++result.alreadyStored;
+                continue;
+            }
             insert.bind(scales)
                 .bind(ip)
                 .bind(r.plu)
                 .bind(fitted(name.bind(r.plu).scalar().toString(), u"Totals", u"Name"))
                 .bind(r.byCount ? count : weight)
-                .bind(double(r.dayQuantity) / scaleBy)
-                .bind(int(r.dayTransactions))
-                .bind(double(r.monthQuantity) / scaleBy)
-                .bind(int(r.monthTransactions))
-                .bind(r.last.toString(schema::dateTimeFormat())) // the scale's own clock
+                .bind(row.day())
+                .bind(row.dayCount())
+                .bind(row.month())
+                .bind(row.monthCount())
+                .bind(row.last())
                 .bind(read)
                 .run();
+            ++result.added;
         }
         transaction.commit();
     }
     m_db.totals().refresh();
-    return int(records.size());
+    return result;
+}
+
+QString TotalsAlreadyStoredText(int count) {
+    return LangText(u"Text", u"TotalsAlreadyStored",
+                    u"Totals records already stored, not added again: %1")
+        .arg(count);
 }
 
 } // namespace dm

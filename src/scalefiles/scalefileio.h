@@ -19,6 +19,15 @@ inline QString MemoryCardSource() {
 // active only those), or the whole table (a download from a scale, a card load).
 enum class GoodsReplace { ListedGoods, AllGoods };
 
+struct TotalsImportResult {
+    int added = 0;
+    // Records identical to a row stored before for the same scale address (PLU, time of
+    // the last sale and every quantity): a totals file read twice, not appended again.
+    int alreadyStored = 0;
+};
+// The line that says how many records were already stored.
+QString TotalsAlreadyStoredText(int count);
+
 struct GoodsImportResult {
     int stored = 0;
     int refused = 0; // rows the goods checks refused, each reported to the notifier
@@ -65,9 +74,10 @@ public:
     // DataError). Returns the keypad ID.
     int ReadKeypadFile(const QString& source, const QString& cardKeypad = QString());
     // Appends one Totals row per record of the totals file at path (empty: the totals
-    // file of the folder); Read is readTime (invalid: now). Returns the rows added.
-    int ImportTotalsFile(const QString& source, const QString& path = QString(),
-                         const QDateTime& readTime = QDateTime());
+    // file of the folder); Read is readTime (invalid: now). A record already stored for
+    // the same address is counted, not appended (see TotalsImportResult).
+    TotalsImportResult ImportTotalsFile(const QString& source, const QString& path = QString(),
+                                        const QDateTime& readTime = QDateTime());
 
 private:
     QString pathToRead(int kind) const;

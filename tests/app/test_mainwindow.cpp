@@ -21,17 +21,23 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace dm;
 using dm::gui::TForm1;
@@ -84,40 +90,181 @@ TEST_F(MainWindowTest, PartialLanguageFileShowsItsKeyAndDefaultsElsewhere) {
     EXPECT_TRUE(shell().DataLoaded);
 }
 
-TEST_F(MainWindowTest, SwitchingLanguageRenamesEverythingAtOnceWithoutDuplicates) {
+namespace {
+
+// Where the window shows a text of the language file: a widget's text (a group's title),
+// a page's tab, a grid's column titles or a choice list's items. The widgets are named by
+// their object names; the keys of one row fill consecutive tabs, columns or items.
+enum class Place { Text, Tab, Column, Item };
+struct LanguageTexts {
+    Place place;
+    const char* widget; // for a tab: none
+    int first;          // the first tab, column or item
+    const char* section;
+    const char* keys; // separated by blanks
+};
+const LanguageTexts kPageTexts[] = {
+    {Place::Tab, nullptr, 0, "Main", "Products Ticket Keys Totals Settings"},
+    // Goods
+    {Place::Text, "AddProductButton", 0, "Products", "New"},
+    {Place::Text, "DeleteProductButton", 0, "Products", "Delete"},
+    {Place::Text, "CopyProductButton", 0, "Products", "Copy"},
+    {Place::Text, "ProductsToWordButton", 0, "Products", "Export"},
+    {Place::Text, "TransmitProductsButton", 0, "Products", "Upload"},
+    {Place::Text, "ReceiveProductsButton", 0, "Products", "Download"},
+    {Place::Text, "ProductsToCardButton", 0, "Products", "Save"},
+    {Place::Text, "ProductsFromCardButton", 0, "Products", "Load"},
+    {Place::Text, "FindLabel1", 0, "Products", "Find"},
+    {Place::Text, "FindLabel2", 0, "Products", "In"},
+    {Place::Column, "ProductsGrid", 1, "Products", "PLU Name Type Price Barcode"},
+    {Place::Item, "SearchCombo", 0, "Products", "PLU Name Type Price Barcode"},
+    // Ticket
+    {Place::Text, "ClearTicketButton", 0, "Ticket", "Clear"},
+    {Place::Text, "TransmitTicketButton", 0, "Ticket", "Upload"},
+    {Place::Text, "ReceiveTicketButton", 0, "Ticket", "Download"},
+    {Place::Text, "TicketToCardButton", 0, "Ticket", "Save"},
+    {Place::Text, "TicketFromCardButton", 0, "Ticket", "Load"},
+    {Place::Text, "HeaderLabel", 0, "Ticket", "Header"},
+    {Place::Text, "OperLabel", 0, "Ticket", "User"},
+    {Place::Text, "PasswordLabel", 0, "Ticket", "Password"},
+    {Place::Text, "InfoLabel", 0, "Ticket", "Info"},
+    {Place::Text, "MatchError", 0, "Text", "PasswordsMatchError"},
+    {Place::Text, "EmptyError", 0, "Text", "PasswordsEmptyError"},
+    // Keys
+    {Place::Text, "AutoFillKeypadButton", 0, "Keys", "Auto"},
+    {Place::Text, "ClearKeypadButton", 0, "Keys", "Clear"},
+    {Place::Text, "TransmitKeypadButton", 0, "Keys", "Upload"},
+    {Place::Text, "ReceiveKeypadButton", 0, "Keys", "Download"},
+    {Place::Text, "KeypadToCardButton", 0, "Keys", "Save"},
+    {Place::Text, "KeypadFromCardButton", 0, "Keys", "Load"},
+    {Place::Text, "NewKeypadAction", 0, "Keys", "NewKeypad"},
+    {Place::Column, "KeyProductsGrid", 1, "Keys", "PLU Name Type Price Barcode"},
+    {Place::Column, "KeypadsGrid", 1, "Misc", "Keypad"},
+    // Totals
+    {Place::Text, "DownloadTotalsButton", 0, "Totals", "Download"},
+    {Place::Text, "LoadTotalsButton", 0, "Totals", "Load"},
+    {Place::Text, "ExportTotalsButton", 0, "Totals", "Export"},
+    {Place::Text, "DeleteTotalsButton", 0, "Totals", "Delete"},
+    {Place::Text, "TotalsRangeLabel", 0, "Totals", "Range"},
+    {Place::Text, "TotalsFindLabel1", 0, "Totals", "Find"},
+    {Place::Text, "TotalsFindLabel2", 0, "Totals", "In"},
+    {Place::Column, "TotalsGrid", 0, "Totals",
+     "Scales PLU Name Type DayWeight DayNum MonthWeight MonthNum Last Read"},
+    {Place::Item, "TotalsSearchCombo", 0, "Totals", "Scales PLU Name"},
+    // Settings
+    {Place::Text, "ScalesGroup", 0, "Settings", "Scales"},
+    {Place::Text, "RefreshScalesButton", 0, "Settings", "Refresh"},
+    {Place::Text, "DeleteScalesButton", 0, "Settings", "Delete"},
+    {Place::Column, "ScalesGrid", 0, "Settings", "Num Name Connection State Keypad"},
+    {Place::Text, "ManagerGroup", 0, "Settings", "Manager"},
+    {Place::Text, "OpenBaseButton", 0, "Settings", "Open"},
+    {Place::Text, "CreateBaseButton", 0, "Settings", "Create"},
+    {Place::Text, "DeleteBaseButton", 0, "Settings", "Delete"},
+    {Place::Text, "CopyBaseButton", 0, "Settings", "Copy"},
+    {Place::Text, "BaseLabel", 0, "Settings", "ConnectedBase"},
+    {Place::Text, "BaseListLabel", 0, "Settings", "List"},
+    {Place::Text, "MiscGroup", 0, "Settings", "Misc"},
+    {Place::Text, "LangLabel", 0, "Settings", "Language"},
+    {Place::Text, "AdminLabel", 0, "Settings", "Admin"},
+};
+
+// What the window shows at a place, or why it cannot be read.
+QString shownText(const TForm1& form, Place place, const char* widget, int index) {
+    if (place == Place::Tab)
+        return form.pageControl()->tabText(index);
+    const QList<QObject*> found = form.findChildren<QObject*>(QString::fromLatin1(widget));
+    if (found.size() != 1)
+        return QStringLiteral("<%1 widgets named so>").arg(found.size());
+    QObject* o = found.first();
+    switch (place) {
+    case Place::Text:
+        if (auto* group = qobject_cast<QGroupBox*>(o))
+            return group->title();
+        return o->property("text").toString();
+    case Place::Column: {
+        auto* grid = qobject_cast<QTableView*>(o);
+        if (!grid || !grid->model())
+            return QStringLiteral("<no grid with a model>");
+        // The keys grid titles its columns in its own header, the others in the model.
+        if (auto* own = qobject_cast<dm::gui::TitledHeaderView*>(grid->horizontalHeader()))
+            return own->sectionTitle(index);
+        return grid->model()->headerData(index, Qt::Horizontal).toString();
+    }
+    case Place::Item: {
+        auto* list = qobject_cast<QComboBox*>(o);
+        return list && index < list->count() ? list->itemText(index)
+                                             : QStringLiteral("<no such item>");
+    }
+    case Place::Tab:
+        break;
+    }
+    return QString();
+}
+
+// Every text of the pages and the caption are those of the language file given.
+void expectTextsOf(const TForm1& form, const QString& languageFile) {
+    const IniFile lang(languageFile);
+    ASSERT_FALSE(lang.sections().isEmpty()) << languageFile.toStdString();
+    for (const LanguageTexts& row : kPageTexts) {
+        const QString section = QString::fromLatin1(row.section);
+        const QStringList keys = QString::fromLatin1(row.keys).split(u' ');
+        for (int i = 0; i < keys.size(); ++i) {
+            const std::string where = (row.widget ? row.widget : "tab") + std::string(" ") +
+                                      std::to_string(row.first + i) + " [" + row.section + "] " +
+                                      keys[i].toStdString();
+            // A key missing from the file would let the built-in text pass unseen.
+            ASSERT_TRUE(lang.contains(section, keys[i])) << where;
+            EXPECT_EQ(shownText(form, row.place, row.widget, row.first + i).toStdString(),
+                      lang.value(section, keys[i]).toStdString())
+                << where;
+        }
+    }
+    EXPECT_TRUE(form.caption().startsWith(
+        lang.value(QStringLiteral("Misc"), QStringLiteral("CaptionQEL")) + QStringLiteral(" (v")))
+        << form.caption().toStdString();
+    EXPECT_TRUE(form.caption().endsWith(u'[' + shell().CurrentDatabasePath + u']'))
+        << form.caption().toStdString();
+}
+
+QString languageFileOf(const char* language) {
+    return test::sourceDir() +
+           QStringLiteral("/data/Languages/%1/Lang.dat").arg(QLatin1String(language));
+}
+
+} // namespace
+
+// Every page is retitled from the chosen language file at once, there and back, and the
+// lists refilled by a switch hold each entry once.
+TEST_F(MainWindowTest, SwitchingLanguageRetitlesEveryPageWithoutDuplicates) {
     setLanguage(QStringLiteral("ENG"));
     auto form = start();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     QComboBox* combo = form->settingsPage()->LangCombo;
     const int languages = combo->count();
     ASSERT_GE(languages, 2);
-    EXPECT_EQ(form->pageControl()->tabText(0), QStringLiteral("Products"));
-    EXPECT_EQ(headerOf(form->goodsPage()->ProductsGrid->model(), ProductsDataSet::RVTName),
-              QStringLiteral("Name"));
+    expectTextsOf(*form, languageFileOf("ENG"));
     // The version with its four numbers.
     EXPECT_TRUE(form->caption().startsWith(QStringLiteral("Data Manager QEL (v1.2.0.0) - [")))
         << form->caption().toStdString();
 
-    combo->setCurrentIndex(combo->findText(QStringLiteral("RUS")));
-    EXPECT_EQ(combo->count(), languages);
-    EXPECT_EQ(combo->currentText(), QStringLiteral("RUS"));
-    EXPECT_EQ(readIniValue(folder.path(QStringLiteral("System/terminal.ini")),
-                           QStringLiteral("Global"), QStringLiteral("Language")),
-              QStringLiteral("RUS"));
-    EXPECT_NE(form->pageControl()->tabText(0), QStringLiteral("Products"));
-    EXPECT_NE(form->goodsPage()->AddProductButton->text(), QStringLiteral("New"));
-    EXPECT_NE(headerOf(form->goodsPage()->ProductsGrid->model(), ProductsDataSet::RVTName),
-              QStringLiteral("Name"));
-    EXPECT_NE(form->totalsPage()->TotalsRangeLabel->text(), QStringLiteral("Period"));
-    EXPECT_FALSE(form->caption().startsWith(QStringLiteral("Data Manager QEL (v")));
-    EXPECT_TRUE(form->caption().endsWith(shell().CurrentDatabasePath + u']'));
-    EXPECT_EQ(form->goodsPage()->SearchCombo->count(), 5);
-    EXPECT_EQ(form->goodsPage()->SearchCombo->currentIndex(), 1);
-    EXPECT_EQ(form->totalsPage()->TotalsSearchCombo->count(), 3);
+    for (const char* language : {"RUS", "ENG"}) {
+        SCOPED_TRACE(language);
+        combo->setCurrentIndex(combo->findText(QLatin1String(language)));
+        EXPECT_EQ(combo->count(), languages);
+        EXPECT_EQ(combo->currentText(), QLatin1String(language));
+        EXPECT_EQ(readIniValue(folder.path(QStringLiteral("System/terminal.ini")),
+                               QStringLiteral("Global"), QStringLiteral("Language")),
+                  QLatin1String(language));
+        expectTextsOf(*form, languageFileOf(language));
+        EXPECT_EQ(form->goodsPage()->SearchCombo->count(), 5);
+        EXPECT_EQ(form->goodsPage()->SearchCombo->currentIndex(), 1);
+        EXPECT_EQ(form->totalsPage()->TotalsSearchCombo->count(), 3);
+    }
 
     form->ReloadAll();
     EXPECT_EQ(combo->count(), languages);
     EXPECT_EQ(form->goodsPage()->SearchCombo->count(), 5);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowTest, UnknownLanguageFallsBackToEnglish) {
@@ -219,9 +366,9 @@ void fillForPictures(TForm1& form) {
         const char* scale;
     } goods[] = {
         {1, "Apples Golden", false, "1.99", "", 12.345, 310.5, 14, 402, "Shop 1"},
-        {2, "Bread, rye", true, "0.89", "4601234567890", 38, 1120, 38, 1120, "Shop 1"},
+        {2, "Bread, rye", true, "0.89", "4601234567893", 38, 1120, 38, 1120, "Shop 1"},
         {15, "Cheese 45%", false, "12.40", "", 3.21, 96.75, 9, 287, "Shop 2"},
-        {118, "Milk 3.2% 1 l", true, "1.05", "4600000000011", 57, 1684, 51, 1530, "Shop 2"},
+        {118, "Milk 3.2% 1 l", true, "1.05", "4600000000015", 57, 1684, 51, 1530, "Shop 2"},
         {2051, "Sausage, smoked", false, "15.30", "", 1.875, 48.2, 6, 171, "miniSD"},
         {99999999, "Gift card", true, "10.00", "", 2, 35, 2, 35, "miniSD"},
     };
@@ -332,17 +479,41 @@ TEST_F(MainWindowTest, KeyProductsGridTakesItsTitlesFromSectionKeys) {
 }
 
 // The transfer buttons wait for the end of the first discovery pass, also one that finds
-// nothing, and the timer stops then.
+// nothing, and the timer stops then. The pass is held open until the test lets it end, and
+// the timer ticks every few milliseconds instead of every 300.
 TEST_F(MainWindowTest, Timer1EnablesTheTransferButtonsOnceTheFirstPassEnds) {
-    test::StartedWindow started = test::startQuietWindow(folder.root(), errors);
-    TForm1& form = *started.form;
-    auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+    std::atomic<bool> passMayEnd{false};
+    auto form = std::make_unique<TForm1>(ProgramFolder(folder.root()));
+    // Lets the pass end however the test ends, before the window waits for its thread.
+    const auto release = qScopeGuard([&] { passMayEnd = true; });
+    form->setErrorReporter([this](const QString& e) { errors.append(e); });
+    DiscoveryOptions held; // no interface and no serial port: nothing leaves the machine
+    held.interfaces = [&passMayEnd] {
+        while (!passMayEnd)
+            QThread::msleep(1);
+        return QList<InterfaceAddress>();
+    };
+    form->discovery().setOptions(held);
+    auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
+    timer->setInterval(5);
+    int ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    form->FormCreate();
+
+    ASSERT_TRUE(timer->isActive());
+    // Three ticks while the pass goes on, or a timer that stopped too early.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3 || !timer->isActive(); }, 5000));
+    EXPECT_FALSE(form->discovery().isDone());
     EXPECT_TRUE(timer->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 10000));
-    EXPECT_TRUE(form.discovery().isDone());
-    EXPECT_TRUE(form.discovery().snapshot().addresses.isEmpty());
-    for (QToolButton* b : form.transferButtons())
+    for (QToolButton* b : form->transferButtons())
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    passMayEnd = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
+    EXPECT_TRUE(form->discovery().isDone());
+    EXPECT_TRUE(form->discovery().snapshot().addresses.isEmpty());
+    for (QToolButton* b : form->transferButtons())
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
@@ -385,4 +556,33 @@ TEST_F(MainWindowTest, StandardDialogsFollowTheLanguage) {
 
     combo->setCurrentIndex(combo->findText(QStringLiteral("ENG")));
     EXPECT_EQ(buttonTexts(), english);
+}
+
+// The ? button opens the page of the page shown; without a browser on the desktop the
+// window says so and names the page, so it can still be opened by hand.
+TEST_F(MainWindowTest, HelpThatNoBrowserTakesIsNamedInTheWindow) {
+    auto form = start();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    QStringList asked;
+    bool browser = true;
+    form->setFileOpener([&](const QString& path) {
+        asked << path;
+        return browser;
+    });
+    auto* help = form->findChild<QToolButton*>(QStringLiteral("HelpButton"));
+    ASSERT_NE(help, nullptr);
+    const QString eng = QDir(folder.path(QStringLiteral("Languages/ENG"))).absolutePath();
+
+    form->pageControl()->setCurrentIndex(TForm1::TotalsPageIndex);
+    help->click();
+    EXPECT_EQ(asked, QStringList{eng + QStringLiteral("/help/Description/Totals.html")});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    browser = false;
+    form->pageControl()->setCurrentIndex(TForm1::GoodsPageIndex);
+    help->click();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1], eng + QStringLiteral("/help/Description/Goods.html"));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("No browser was found to open the help page: ") +
+                                  QDir::toNativeSeparators(asked[1])});
 }

@@ -60,22 +60,12 @@ protected:
     }
     // What the four card files carry: goods, ticket lines, operators and keys.
     QStringList cardData() const {
-        QStringList out;
-        for (const char* sql :
-             {"SELECT 'Products', PLU, RVTName, Type, Price, Barcode FROM Products ORDER BY PLU",
-              "SELECT 'TicketLines', ID, Data FROM TicketLines ORDER BY ID",
-              "SELECT 'Salesmen', ID, Name, Password FROM Salesmen ORDER BY ID",
-              "SELECT 'Keys', ID, PLU FROM Keys ORDER BY ID"}) {
-            QSqlQuery q(db.connection());
-            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells << q.value(i).toString();
-                out << cells.join(u'|');
-            }
-        }
-        return out;
+        return test::rowsAsText(
+            db.connection(),
+            {"SELECT 'Products', PLU, RVTName, Type, Price, Barcode FROM Products ORDER BY PLU",
+             "SELECT 'TicketLines', ID, Data FROM TicketLines ORDER BY ID",
+             "SELECT 'Salesmen', ID, Name, Password FROM Salesmen ORDER BY ID",
+             "SELECT 'Keys', ID, PLU FROM Keys ORDER BY ID"});
     }
     int count(const char* sql) {
         QSqlQuery q(db.connection());

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace dm;
@@ -242,6 +244,57 @@ TEST_F(ManagerGroupTest, CopyOntoTheCurrentDatabaseReopensIt) {
     manager->CopyBaseButtonClick();
     EXPECT_EQ(reloads, 0);
     EXPECT_TRUE(QFileInfo::exists(folder.path(QStringLiteral("backup.sqlite"))));
+}
+
+// On a first day the list is empty: Copy with nothing selected copies the database in
+// use, whole, while the window keeps it open. The copy is a database of its own: the real
+// command-line tool, another process, makes the same scale files from it as from the
+// database in use.
+TEST_F(ManagerGroupTest, CopyWithNothingSelectedCopiesTheDatabaseInUse) {
+    const QString current = shell().CurrentDatabasePath;
+    ASSERT_EQ(manager->DatabaseListBox->count(), 0);
+    form->database().products().append({{QStringLiteral("PLU"), 7},
+                                        {QStringLiteral("RVTName"), QStringLiteral("Apples")},
+                                        {QStringLiteral("Type"), QStringLiteral("weight")},
+                                        {QStringLiteral("Price"), QStringLiteral("2.00")}});
+    QString proposed;
+    manager->askSaveName = [&](const QString&, const QString& name) {
+        proposed = name;
+        return folder.path(QStringLiteral("backup"));
+    };
+    reloads = 0;
+    manager->CopyBaseButtonClick();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    EXPECT_EQ(proposed, QFileInfo(current).absolutePath() + QStringLiteral("/Copy Base.sqlite"));
+    const QString copy = folder.path(QStringLiteral("backup.sqlite"));
+    EXPECT_EQ(listed(), QStringList{copy});
+    EXPECT_EQ(readHistory(folder.path(QStringLiteral("System/History.log"))), listed());
+    EXPECT_EQ(shell().CurrentDatabasePath, current);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(form->database().isOpen());
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const auto makeFiles = [&](const QString& db, const QString& dir) {
+        QProcess p;
+        p.start(folder.path(QStringLiteral("dmctl")),
+                {QStringLiteral("--program-folder"), folder.root(), QStringLiteral("--db"), db,
+                 QStringLiteral("make-files"), QStringLiteral("--out"), dir});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    const QString fromCopy = out.filePath(QStringLiteral("copy"));
+    const QString fromCurrent = out.filePath(QStringLiteral("current"));
+    makeFiles(copy, fromCopy);
+    makeFiles(current, fromCurrent);
+    const QStringList files = QDir(fromCurrent).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 4) << files.join(u' ').toStdString();
+    EXPECT_EQ(QDir(fromCopy).entryList(QDir::Files), files);
+    for (const QString& f : files)
+        EXPECT_EQ(readFile(fromCopy + u'/' + f), readFile(fromCurrent + u'/' + f))
+            << f.toStdString();
+    EXPECT_TRUE(readFile(fromCopy + QStringLiteral("/products.dat")).contains("Apples"));
 }
 
 // With several entries selected, and the current entry not among them, the first selected

@@ -13,11 +13,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace dm;
@@ -482,4 +485,53 @@ TEST_F(GoodsPageTest, InsertKeyAndDownOnTheLastRowAddAStoredRow) {
     EXPECT_EQ(notifier.messages(), QStringList{QStringLiteral("PLU exists: 5")});
     EXPECT_EQ(count(), 4);
     EXPECT_EQ(reopenedText(), QStringLiteral("5"));
+}
+
+// A barcode whose EAN check digit is wrong: stored, shown in the warning colour with the
+// warning as the cell's tip. A right one, or one without a check digit, is shown plain.
+TEST_F(GoodsPageTest, BarcodeWithAWrongCheckDigitIsStoredAndShownAsAWarning) {
+    add(1, QStringLiteral("Milk"), QStringLiteral("4006381333931"));
+    add(2, QStringLiteral("Bread"), QStringLiteral("123"));
+    add(3, QStringLiteral("Tea"));
+    QTableView* grid = page->ProductsGrid;
+    typeIntoCell(0, ProductsDataSet::Barcode, QStringLiteral("4006381333932"));
+    page->postPendingEdit();
+    EXPECT_TRUE(notifier.messages().isEmpty()) << notifier.messages().join(u'\n').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Products WHERE PLU = 1 AND "
+                                    "Barcode = '4006381333932'")),
+              1);
+    grid->setCurrentIndex(grid->model()->index(2, ProductsDataSet::PLU));
+    grid->clearSelection();
+
+    const auto cellColour = [&](int row) {
+        const QImage shown = grid->viewport()->grab().toImage();
+        const QRect cell = grid->visualRect(grid->model()->index(row, ProductsDataSet::Barcode));
+        return shown.pixelColor(cell.left() + 3, cell.center().y()).rgb();
+    };
+    // The tip shown when the mouse rests on the cell; a tip still up is let go first.
+    const auto tip = [&](int row) {
+        QToolTip::hideText();
+        for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
+            QTest::qWait(10);
+        const QRect cell = grid->visualRect(grid->model()->index(row, ProductsDataSet::Barcode));
+        QHelpEvent help(QEvent::ToolTip, cell.center(),
+                        grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(cellColour(0), gui::GoodsItemDelegate::kWarningColour);
+    EXPECT_EQ(tip(0), QStringLiteral(
+                          "The check digit of the EAN barcode 4006381333932 is wrong: 1 expected"));
+    for (int row : {1, 2}) {
+        EXPECT_NE(cellColour(row), gui::GoodsItemDelegate::kWarningColour) << row;
+        EXPECT_EQ(tip(row), QString()) << row;
+    }
+
+    // Mended, the cell is plain again.
+    typeIntoCell(0, ProductsDataSet::Barcode, QStringLiteral("4006381333931"));
+    page->postPendingEdit();
+    grid->setCurrentIndex(grid->model()->index(2, ProductsDataSet::PLU));
+    grid->clearSelection();
+    EXPECT_NE(cellColour(0), gui::GoodsItemDelegate::kWarningColour);
+    EXPECT_EQ(tip(0), QString());
 }

@@ -140,21 +140,28 @@ TEST_F(KeypadEditorTest, KeysFollowTheirIdWhereAKeypadIsShortOfRows) {
     EXPECT_EQ(keypadPlus(db.keys(), 9), KeypadPlus{});
 }
 
-TEST_F(KeypadEditorTest, NameLineNamesTheGoodsOrSaysWhyNot) {
+// The key's number and the PLU are each named: key 5 holding PLU 6 is not "#5 6".
+TEST_F(KeypadEditorTest, NameLineNamesTheKeyThePluAndTheGoodsOrSaysWhyNot) {
     addGoods(123, QStringLiteral("Cheese"));
+    addGoods(6, QStringLiteral("Beef"));
     struct Case {
         int key;
         qint64 plu;
         QString line;
+        QString name; // under the PLU on the key
     };
     const Case cases[] = {
-        {7, 123, QStringLiteral("#7 Cheese")},
-        {3, 55, QStringLiteral("#3 Item not found")},
-        {1, 0, QStringLiteral("#1 Item not set")},
-        {33, -4, QStringLiteral("#33 Item not set")},
+        {7, 123, QStringLiteral("Key 7: PLU 123 Cheese"), QStringLiteral("Cheese")},
+        {5, 6, QStringLiteral("Key 5: PLU 6 Beef"), QStringLiteral("Beef")},
+        {3, 55, QStringLiteral("Key 3: PLU 55 (Item not found)"), QString()},
+        {1, 0, QStringLiteral("Key 1: Item not set"), QString()},
+        {33, -4, QStringLiteral("Key 33: Item not set"), QString()},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(keyNameLine(c.key, c.plu, db.products()), c.line);
+        EXPECT_EQ(keyGoodsName(c.plu, db.products()), c.name) << c.plu;
+    }
+    EXPECT_EQ(keyGoodsLine(9, 42, QString()), QStringLiteral("Key 9: PLU 42"));
     EXPECT_EQ(keyCaption(123), QStringLiteral("123"));
     EXPECT_EQ(keyCaption(0), QString());
 }

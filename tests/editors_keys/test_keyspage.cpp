@@ -110,7 +110,7 @@ TEST_F(KeysPageTest, DropOfGoodsOnKey7OfKeypad2WritesRow207AndRightClickUnbindsI
     EXPECT_EQ(storedKey(207), 123);
     EXPECT_EQ(storedKey(107), 0);
     EXPECT_EQ(page->Keys[6]->text(), QStringLiteral("123"));
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#7 Cheese"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 7: PLU 123 Cheese"));
 
     // Something dropped that is no goods row binds nothing.
     QMimeData text;
@@ -122,7 +122,7 @@ TEST_F(KeysPageTest, DropOfGoodsOnKey7OfKeypad2WritesRow207AndRightClickUnbindsI
     QTest::mouseClick(page->Keys[6], Qt::RightButton);
     EXPECT_EQ(storedKey(207), 0);
     EXPECT_EQ(page->Keys[6]->text(), QString());
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#7 Item not set"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 7: Item not set"));
 }
 
 TEST_F(KeysPageTest, KeyOfDeletedGoodsKeepsItsNumberAndSaysNotFound) {
@@ -133,17 +133,17 @@ TEST_F(KeysPageTest, KeyOfDeletedGoodsKeepsItsNumberAndSaysNotFound) {
     db().products().remove(0);
     QTest::mouseClick(page->Keys[2], Qt::LeftButton);
     EXPECT_EQ(page->Keys[2]->text(), QStringLiteral("55"));
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#3 Item not found"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 3: PLU 55 (Item not found)"));
     QTest::mouseClick(page->Keys[3], Qt::LeftButton);
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#4 Item not set"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 4: Item not set"));
     EXPECT_EQ(storedKey(103), 55);
 
     // Showing the keypad names key 1's goods only when they exist; a click tells more.
     page->ShowKeypad(1);
     EXPECT_EQ(page->Keys[0]->text(), QStringLiteral("55"));
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#1 Item not set"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 1: Item not set"));
     QTest::mouseClick(page->Keys[0], Qt::LeftButton);
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#1 Item not found"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 1: PLU 55 (Item not found)"));
 }
 
 TEST_F(KeysPageTest, DragsOverTheKeysAndTheGoodsListTakeOnlyGoodsRows) {
@@ -218,7 +218,7 @@ TEST_F(KeysPageTest, AutofillWithFiveGoodsSortedByNameBindsKeysOneToFive) {
         EXPECT_EQ(storedKey(200 + n), plu) << n;
         EXPECT_EQ(page->Keys[n - 1]->text(), keyCaption(plu)) << n;
     }
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#1 apples"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 1: PLU 11 apples"));
     for (int n = 1; n <= kKeypadKeys; ++n)
         EXPECT_EQ(storedKey(100 + n), 0) << n;
 }
@@ -238,7 +238,7 @@ TEST_F(KeysPageTest, ClearingKeypad3WritesZeroIntoItsRowsOnly) {
         EXPECT_EQ(storedKey(200 + n), 1) << n;
     }
     EXPECT_EQ(captions(), QStringList(kKeypadKeys, QString()));
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#1 Item not set"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 1: Item not set"));
 }
 
 TEST_F(KeysPageTest, ChoosingAKeypadShowsItsKeysOnlyOnceLoaded) {
@@ -254,7 +254,7 @@ TEST_F(KeysPageTest, ChoosingAKeypadShowsItsKeysOnlyOnceLoaded) {
     EXPECT_EQ(page->currentKeypad(), 2);
     EXPECT_EQ(page->Keys[0]->text(), QStringLiteral("8"));
     EXPECT_EQ(page->Keys[32]->text(), QStringLiteral("4"));
-    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("#1 Oats"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 1: PLU 8 Oats"));
 
     // While the pages are being loaded a change of keypad redraws nothing.
     shell().DataLoaded = false;
@@ -304,4 +304,75 @@ TEST_F(KeysPageTest, KeyCaptionsShowTheWholePlu) {
             EXPECT_EQ(font, own) << "a short PLU keeps the keys' font";
         }
     }
+}
+
+// Under its PLU each key shows the start of its goods' name, cut to the key's width; the
+// line above the keys names the key and the PLU apart.
+TEST_F(KeysPageTest, KeysShowTheStartOfTheirGoodsNameUnderThePlu) {
+    addGoods(6, QStringLiteral("Beef"));
+    addGoods(99999999, QStringLiteral("Sausage, smoked, premium"));
+    ASSERT_TRUE(setKey(db().keys(), 1, 1, 6));
+    ASSERT_TRUE(setKey(db().keys(), 1, 2, 99999999));
+    ASSERT_TRUE(setKey(db().keys(), 1, 3, 55)); // no goods have it
+    page->ShowKeypad(1);
+
+    const auto key = [&](int n) {
+        return qobject_cast<dm::gui::KeypadKeyButton*>(page->Keys[n - 1]);
+    };
+    const auto inkIn = [](const QImage& img, const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 96)
+                    return true;
+        return false;
+    };
+    struct Case {
+        int key;
+        QString plu, name;
+        bool whole; // the name fits the key
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("6"), QStringLiteral("Beef"), true},
+        {2, QStringLiteral("99999999"), QStringLiteral("Sausage, smoked, premium"), false},
+        {3, QStringLiteral("55"), QString(), true},
+        {4, QString(), QString(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        dm::gui::KeypadKeyButton* k = key(c.key);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->text(), c.plu);
+        EXPECT_EQ(k->goodsName(), c.name);
+        const QRect line = k->nameRect();
+        EXPECT_TRUE(k->captionRect().contains(line));
+        EXPECT_LE(QFontMetrics(k->font()).horizontalAdvance(k->shownName()), line.width());
+        if (c.whole) {
+            EXPECT_EQ(k->shownName(), c.name);
+        } else {
+            EXPECT_TRUE(k->shownName().endsWith(QChar(0x2026))) << k->shownName().toStdString();
+            EXPECT_TRUE(c.name.startsWith(k->shownName().chopped(1)));
+            EXPECT_GE(k->shownName().size(), 4);
+        }
+        // Drawn: the name on its line, the PLU above it, nothing on a key not set.
+        const QImage shot = k->grab().toImage();
+        const QRect above(line.left(), k->captionRect().top(), line.width(),
+                          line.top() - k->captionRect().top());
+        EXPECT_EQ(inkIn(shot, line), !c.name.isEmpty());
+        EXPECT_EQ(inkIn(shot, above), !c.plu.isEmpty());
+    }
+    QTest::mouseClick(page->Keys[0], Qt::LeftButton);
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 1: PLU 6 Beef"));
+
+    // A goods row dropped on a key brings its name; a right click takes it away.
+    std::unique_ptr<QMimeData> data(page->goodsDragData(0));
+    drop(9, data.get());
+    EXPECT_EQ(key(9)->goodsName(), QStringLiteral("Beef"));
+    EXPECT_EQ(page->ProductNameDisplay->text(), QStringLiteral("Key 9: PLU 6 Beef"));
+    QTest::mouseClick(page->Keys[8], Qt::RightButton);
+    EXPECT_EQ(key(9)->goodsName(), QString());
+
+    // Goods renamed on the goods page: the key shows the new name when the page is back.
+    form->pageControl()->setCurrentIndex(TForm1::GoodsPageIndex);
+    db().products().post(0, {{QStringLiteral("RVTName"), QStringLiteral("Veal")}});
+    form->pageControl()->setCurrentIndex(TForm1::KeysPageIndex);
+    EXPECT_EQ(key(1)->goodsName(), QStringLiteral("Veal"));
 }

@@ -1,86 +1,21 @@
 #include "export/documentexport.h"
 
 #include "app/errors.h"
+#include "app/inifile.h"
+#include "app/langtext.h"
 
 #include "officereader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace dm {
 namespace {
-
-// Each export with an opener that records what it was given; the folders the exports
-// leave for the user are removed at the end.
-class DocumentExport : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous = setDocumentOpener([this](const QString& path) {
-            opened << path;
-            return openResult;
-        });
-    }
-    void TearDown() override {
-        setDocumentOpener(previous);
-        for (const QString& path : leftFolders)
-            QDir(path).removeRecursively();
-    }
-    void leave(const QString& documentPath) {
-        leftFolders << QFileInfo(documentPath).absolutePath();
-    }
-
-    DocumentOpener previous;
-    QStringList opened;
-    QStringList leftFolders;
-    bool openResult = true;
-};
-
-const GoodsExportTable kGoods{{QStringLiteral("PLU")}, {{1, QStringLiteral("Milk"), {}, {}, {}}}};
-const TotalsExportTable kTotals{{QStringLiteral("Scales")},
-                                {{QStringLiteral("S"), 1, {}, {}, 1.5, 1, 1.5, 1, {}, {}}}};
-
-TEST_F(DocumentExport, EachExportWritesIntoAFreshTemporaryFolderAndOpensTheFile) {
-    const QString goods1 = exportGoodsDocument(kGoods);
-    leave(goods1);
-    const QString goods2 = exportGoodsDocument(kGoods);
-    leave(goods2);
-    const QString totals = exportTotalsWorkbook(kTotals);
-    leave(totals);
-
-    EXPECT_EQ(opened, (QStringList{goods1, goods2, totals}));
-    EXPECT_TRUE(goods1.endsWith(QStringLiteral(".docx")));
-    EXPECT_TRUE(totals.endsWith(QStringLiteral(".xlsx")));
-    const QString temp = QDir(QDir::tempPath()).canonicalPath();
-    QStringList folders;
-    for (const QString& p : {goods1, goods2, totals}) {
-        const QFileInfo fi(p);
-        EXPECT_EQ(QFileInfo(fi.absolutePath()).dir().canonicalPath(), temp) << p.toStdString();
-        folders << fi.absolutePath();
-    }
-    folders.removeDuplicates();
-    EXPECT_EQ(folders.size(), 3) << "a new folder for every export";
-    EXPECT_EQ(test::contentsOf(goods1), buildGoodsDocx(kGoods));
-    EXPECT_TRUE(test::contentsOf(totals).startsWith("PK"));
-}
-
-TEST_F(DocumentExport, AFileNothingCanOpenIsReportedWithItsPath) {
-    openResult = false;
-    try {
-        exportGoodsDocument(kGoods);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        ASSERT_EQ(opened.size(), 1);
-        leave(opened.first());
-        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(opened.first())))
-            << e.text().toStdString();
-        // The document stays where it was written, so the user can still reach it.
-        EXPECT_TRUE(QFileInfo::exists(opened.first()));
-    }
-}
 
 TEST(SaveDocument, WritesTheBytesAndReportsAFailureWithThePath) {
     QTemporaryDir dir;
@@ -97,6 +32,54 @@ TEST(SaveDocument, WritesTheBytesAndReportsAFailureWithThePath) {
     } catch (const FileError& e) {
         EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(missing))) << e.text().toStdString();
     }
+}
+
+TEST(ExportTarget, ProposesThePageNameAndTheDateWithTheExtension) {
+    currentLanguageFile().clear();
+    const QDate day(2016, 1, 27);
+    const ExportTarget goods = goodsExportTarget(day);
+    EXPECT_EQ(goods.fileName, QStringLiteral("Products 2016-01-27.docx"));
+    EXPECT_EQ(goods.suffix, QStringLiteral("docx"));
+    EXPECT_EQ(goods.filter, QStringLiteral("Word processor documents (*.docx)"));
+    EXPECT_EQ(goods.title, QStringLiteral("Export goods to..."));
+    const ExportTarget totals = totalsExportTarget(day);
+    EXPECT_EQ(totals.fileName, QStringLiteral("Totals 2016-01-27.xlsx"));
+    EXPECT_EQ(totals.filter, QStringLiteral("Spreadsheets (*.xlsx)"));
+
+    // A page name from a language file cannot lead the file into another folder.
+    QTemporaryDir lang;
+    ASSERT_TRUE(lang.isValid());
+    ASSERT_TRUE(writeIniValue(lang.filePath(QStringLiteral("Lang.dat")), QStringLiteral("Main"),
+                              QStringLiteral("Totals"), QStringLiteral("../Sums: A/B")));
+    currentLanguageFile().open(lang.path());
+    EXPECT_EQ(totalsExportTarget(day).fileName, QStringLiteral(".._Sums_ A_B 2016-01-27.xlsx"));
+    currentLanguageFile().clear();
+}
+
+TEST(ExportFolder, TheDialogStartsWhereTheLastExportWentWhileThatFolderExists) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("System/terminal.ini"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("System"))));
+    ASSERT_TRUE(writeIniValue(ini, QStringLiteral("Global"), QStringLiteral("Base"),
+                              QStringLiteral("/data/shop.sqlite")));
+
+    // Nothing exported yet: the documents folder where there is one, else home.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_EQ(exportDialogFolder(ini), fallback);
+
+    const QString reports = dir.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(reports));
+    ASSERT_TRUE(rememberExportFolder(ini, reports + QStringLiteral("/Totals 2016-01-27.xlsx")));
+    EXPECT_EQ(exportDialogFolder(ini), reports);
+    EXPECT_EQ(readIniValue(ini, QStringLiteral("Global"), QStringLiteral("ExportFolder")), reports);
+    // The rest of the settings stay.
+    EXPECT_EQ(readIniValue(ini, QStringLiteral("Global"), QStringLiteral("Base")),
+              QStringLiteral("/data/shop.sqlite"));
+
+    ASSERT_TRUE(QDir(reports).removeRecursively());
+    EXPECT_EQ(exportDialogFolder(ini), fallback) << "a folder that is gone is not offered";
 }
 
 } // namespace

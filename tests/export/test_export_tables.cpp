@@ -91,15 +91,12 @@ TEST_F(ExportTables, GoodsAreTheRowsShownInTheirOrder) {
     t = goodsExportTable(goods, titles);
     EXPECT_EQ(plus(t), (QStringList{QStringLiteral("12"), QStringLiteral("7")}));
 
-    QStringList opened;
-    const DocumentOpener previous = setDocumentOpener([&](const QString& p) {
-        opened << p;
-        return true;
-    });
-    const QString doc = exportGoodsView(goods, titles);
-    setDocumentOpener(previous);
-    QDir(QFileInfo(doc).absolutePath()).removeRecursively();
-    EXPECT_EQ(opened, QStringList{doc});
+    const QString doc = dir.filePath(QStringLiteral("goods.docx"));
+    exportGoodsView(goods, titles, doc);
+    const test::DocxBody body = test::readDocxBody(
+        test::readZip(test::contentsOf(doc)).entries.value(QStringLiteral("word/document.xml")));
+    ASSERT_EQ(body.tables.size(), 1u);
+    EXPECT_EQ(body.tables[0].rows.size(), 3u) << "the title row and the two goods shown";
     EXPECT_EQ(goods.currentRow(), 1) << "the goods list keeps its current row";
 }
 
@@ -135,10 +132,9 @@ TEST_F(ExportTables, TotalsAreTheRowsShownAndTheViewEndsOnItsLastRow) {
 
     totals.clearFilter();
     totals.setCurrentRow(0);
-    const DocumentOpener previous = setDocumentOpener([](const QString&) { return true; });
-    const QString doc = exportTotalsView(totals, titles);
-    setDocumentOpener(previous);
-    QDir(QFileInfo(doc).absolutePath()).removeRecursively();
+    const QString doc = dir.filePath(QStringLiteral("totals.xlsx"));
+    exportTotalsView(totals, titles, doc);
+    EXPECT_TRUE(test::contentsOf(doc).startsWith("PK"));
     EXPECT_EQ(totals.currentRow(), 1);
     EXPECT_EQ(totals.sortField(), QStringLiteral("PLU"));
 }

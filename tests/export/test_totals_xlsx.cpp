@@ -5,6 +5,10 @@
 #include "officereader.h"
 
 #include <QLocale>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,58 @@ TEST_F(TotalsXlsx, TitleRowWidthsAndTheFontOfA1) {
     const auto b1 = test::xlsxCellFont(w.styles, w.sheet.cells.value(QStringLiteral("B1")).style);
     ASSERT_TRUE(b1.has_value());
     EXPECT_NE(b1->name, QStringLiteral("Arial cur")) << "only A1 takes the font";
+}
+
+// The attributes of the first element of each name in a part, and the text of each
+// defined name by its name.
+using Attributes = std::map<std::string, std::string>;
+struct PartReading {
+    std::map<std::string, Attributes> elements;
+    std::map<std::string, std::string> definedNames;
+    QString error;
+};
+PartReading readPart(const QByteArray& xml) {
+    PartReading out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        Attributes attributes;
+        for (const QXmlStreamAttribute& a : r.attributes())
+            attributes[a.qualifiedName().toString().toStdString()] =
+                a.value().toString().toStdString();
+        const std::string name = r.name().toString().toStdString();
+        out.elements.emplace(name, attributes);
+        if (name == "definedName")
+            out.definedNames[attributes["name"]] = r.readElementText().toStdString();
+    }
+    if (r.hasError())
+        out.error = r.errorString();
+    return out;
+}
+
+// On paper the sheet runs across the page, all ten columns on the page's width and as
+// many pages down as the rows need, the title row repeated at the top of each.
+TEST_F(TotalsXlsx, PrintsLandscapeFittedToThePageWidthWithTheTitleRowOnEveryPage) {
+    TotalsExportTable table{kTitles, {}};
+    for (int i = 0; i < 200; ++i)
+        table.rows.push_back({QStringLiteral("S"), i + 1, {}, {}, 1, 1, 1, 1, kLast, kRead});
+    const test::ZipContents zip = test::readZip(buildTotalsXlsx(table));
+    ASSERT_TRUE(zip.error.isEmpty()) << zip.error.toStdString();
+
+    PartReading sheet = readPart(zip.entries.value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+    Attributes& setup = sheet.elements["pageSetup"];
+    EXPECT_EQ(setup["orientation"], "landscape");
+    // Width 1 is the attribute's default; height 0 lets the rows take any number of pages.
+    EXPECT_TRUE(!setup.contains("fitToWidth") || setup["fitToWidth"] == "1");
+    EXPECT_EQ(setup["fitToHeight"], "0");
+    EXPECT_EQ(sheet.elements["pageSetUpPr"]["fitToPage"], "1");
+
+    PartReading book = readPart(zip.entries.value(QStringLiteral("xl/workbook.xml")));
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(book.definedNames["_xlnm.Print_Titles"], "Sheet1!$1:$1");
+    EXPECT_EQ(book.elements["definedName"]["localSheetId"], "0");
 }
 
 TEST_F(TotalsXlsx, RowsKeepTheirOrderWithPluAsTextAndQuantitiesAsNumbers) {

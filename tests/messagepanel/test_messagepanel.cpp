@@ -181,6 +181,29 @@ TEST_F(MessagePanelTest, ModalFormWaitsForCloseAndHelpLeavesItOpen) {
     EXPECT_TRUE(panel.isVisible());
 }
 
+// Without a browser on the desktop, Help says so over the panel and names the page, and
+// the troubleshooting form stays up.
+TEST_F(MessagePanelTest, HelpThatNoBrowserTakesNamesThePage) {
+    QStringList asked, reported;
+    panel.openFile = [&](const QString& path) {
+        asked << path;
+        return false;
+    };
+    panel.reportError = [&](const QString& text) { reported << text; };
+    QStringList lines = troubleshooting();
+    bool openAfterHelp = false;
+    runModal(panel, lines, [&] {
+        button(panel, "HelpButton")->click();
+        openAfterHelp = panel.isVisible();
+        button(panel, "CloseButton")->click();
+    });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("/help/Tips/Connection.html")));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("No browser was found to open the help page: ") +
+                                    QDir::toNativeSeparators(asked[0])});
+    EXPECT_TRUE(openAfterHelp);
+}
+
 TEST_F(MessagePanelTest, LabelShowsThePanelAndTextColours) {
     const QRgb red = qRgb(255, 0, 0);
     for (QRgb colour :

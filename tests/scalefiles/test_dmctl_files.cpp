@@ -185,6 +185,11 @@ TEST_F(DmctlFiles, ExitCodes) {
     writeFile(totals, golden("totals_examples.dat"));
     r = dmctl("a.sqlite", {QStringLiteral("import-totals"), totals});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The same file again adds nothing and says so.
+    r = dmctl("a.sqlite", {QStringLiteral("import-totals"), totals});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Totals.dat: 0 rows added\n"
+                                    "Totals records already stored, not added again: 2\n"));
     writeFile(totals, golden("totals_examples.dat").left(27));
     r = dmctl("a.sqlite", {QStringLiteral("import-totals"), totals, QStringLiteral("--source"),
                            QStringLiteral("10.0.0.5")});

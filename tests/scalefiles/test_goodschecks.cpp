@@ -132,7 +132,8 @@ TEST_F(GoodsChecksTest, MessagesInOrderOnePerFailedCheck) {
         {fresh(QVariant()), {QStringLiteral("Incorrect PLU: 0")}},
         {fresh(100000000), {QStringLiteral("Incorrect PLU: 100000000")}},
         {fresh(-3), {QStringLiteral("Incorrect PLU: -3")}},
-        {fresh(8, QStringLiteral("10000")), {QStringLiteral("Incorrect price: 10000")}},
+        {fresh(8, QStringLiteral("10000")),
+         {QStringLiteral("Incorrect price: 10000 (at most 9999.99)")}},
         {fresh(8, QStringLiteral("1"), QStringLiteral("4600000000000")),
          {QStringLiteral("Barcode exists: 4600000000000")}},
         {fresh(8, QStringLiteral("1"), QStringLiteral("46000000000001")),
@@ -146,11 +147,11 @@ TEST_F(GoodsChecksTest, MessagesInOrderOnePerFailedCheck) {
         {fresh(8, QStringLiteral("1"), QStringLiteral("4600000000001")), {}},
         // A new row shares the stored row's barcode whatever PLU it gives.
         {fresh(7, QStringLiteral("1.2.3"), QStringLiteral("4600000000000")),
-         {QStringLiteral("Incorrect price: 1.2.3"), QStringLiteral("PLU exists: 7"),
-          QStringLiteral("Barcode exists: 4600000000000")}},
+         {QStringLiteral("Incorrect price: 1.2.3 (at most 9999.99)"),
+          QStringLiteral("PLU exists: 7"), QStringLiteral("Barcode exists: 4600000000000")}},
         {fresh(0, QStringLiteral("x1.2.3"), QStringLiteral("12345678901234")),
-         {QStringLiteral("Incorrect price: x1.2.3"), QStringLiteral("Incorrect PLU: 0"),
-          QStringLiteral("Incorrect barcode: 12345678901234")}},
+         {QStringLiteral("Incorrect price: x1.2.3 (at most 9999.99)"),
+          QStringLiteral("Incorrect PLU: 0"), QStringLiteral("Incorrect barcode: 12345678901234")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(check(c.record), c.messages) << c.record[1].toString().toStdString();
@@ -171,6 +172,10 @@ TEST_F(GoodsChecksTest, NormalisesTypeAndPrice) {
     EXPECT_EQ(checks.check(rec), QStringList{QStringLiteral("Неверный номер PLU: 0")});
     EXPECT_EQ(rec[ProductsDataSet::Type].toString(), QStringLiteral("весовой"));
     EXPECT_EQ(rec[ProductsDataSet::Price].toString(), QStringLiteral("1\u00A0234,50\u00A0"));
+    // The limit of a refused price in the locale's own form.
+    QVariantList dear{QVariant(), 9, QString(), QString(), QStringLiteral("12500"), QVariant()};
+    EXPECT_EQ(checks.check(dear),
+              QStringList{QStringLiteral("Неверная цена: 12500 (не более 9\u00A0999,99)")});
 }
 
 TEST_F(GoodsChecksTest, GateOfTheGoodsDataset) {
@@ -183,8 +188,9 @@ TEST_F(GoodsChecksTest, GateOfTheGoodsDataset) {
     EXPECT_THROW(goods.append({{QStringLiteral("PLU"), 7},
                                {QStringLiteral("Price"), QStringLiteral("1.2.3")}}),
                  GoodsRefused);
-    EXPECT_EQ(notifier.messages(), (QStringList{QStringLiteral("Incorrect price: 1.2.3"),
-                                                QStringLiteral("PLU exists: 7")}));
+    EXPECT_EQ(notifier.messages(),
+              (QStringList{QStringLiteral("Incorrect price: 1.2.3 (at most 9999.99)"),
+                           QStringLiteral("PLU exists: 7")}));
     EXPECT_EQ(dump(), before);
 
     // An edit that keeps the PLU passes and stores the normalised price.
@@ -208,4 +214,48 @@ TEST_F(GoodsChecksTest, GateOfTheGoodsDataset) {
     goods.append({{QStringLiteral("PLU"), 9}, {QStringLiteral("Price"), QStringLiteral("abc")}});
     EXPECT_EQ(goods.value(goods.currentRow(), ProductsDataSet::Price).toString(),
               QStringLiteral("abc"));
+}
+
+// EAN-13 and EAN-8 check digits; other barcodes have none to judge and get no warning.
+TEST(BarcodeCheckDigit, WrongOnesAreWarnedAbout) {
+    struct Case {
+        const char* barcode;
+        std::optional<int> expected; // the check digit; nullopt: none to judge
+        bool warned;
+    };
+    const Case cases[] = {
+        {"4006381333931", 1, false},
+        {"5901234123457", 7, false},
+        {"0000000000000", 0, false},
+        {"4600000000008", 8, false},
+        {"4600000000000", 8, true},
+        {"5901234123458", 7, true},
+        {"96385074", 4, false},
+        {"73513537", 7, false},
+        {"96385070", 4, true},
+        {"", std::nullopt, false},
+        {"123", std::nullopt, false},
+        {"590123412345", std::nullopt, false},   // 12 digits
+        {"59012341234570", std::nullopt, false}, // 14 digits
+        {"-1234567", std::nullopt, false},
+        {"9638507A", std::nullopt, false},
+        {" 6385074", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const QString barcode = QString::fromLatin1(c.barcode);
+        EXPECT_EQ(EanCheckDigit(barcode), c.expected) << c.barcode;
+        const QString warning = BarcodeCheckDigitWarning(barcode);
+        EXPECT_EQ(!warning.isEmpty(), c.warned) << c.barcode;
+        if (c.warned) {
+            EXPECT_TRUE(warning.contains(barcode)) << warning.toStdString();
+            EXPECT_TRUE(
+                warning.endsWith(QString::number(*c.expected) + QStringLiteral(" expected")))
+                << warning.toStdString();
+        }
+    }
+}
+
+// A wrong check digit is a warning only: the row is stored.
+TEST_F(GoodsChecksTest, WrongCheckDigitIsNoRefusal) {
+    EXPECT_EQ(check(fresh(5, QStringLiteral("1"), QStringLiteral("5901234123458"))), QStringList());
 }

@@ -7,6 +7,7 @@
 #include "scalefiles/scalefileio.h"
 #include "scalefiles/scalefilenames.h"
 #include "scalefiles/ticketfile.h"
+#include "scalefiles/totalsfile.h"
 #include "testsupport.h"
 
 #include "scalefiletestdb.h"
@@ -168,7 +169,7 @@ TEST_F(ScaleFilesTest, GoodsImportDropsRefusedRowsAndReplacesTheListedGoods) {
     const GoodsImportResult r = files().ReadGoodsFile(notifier);
     EXPECT_EQ(notifier.messages(),
               (QStringList{QStringLiteral("PLU exists: 40"), QStringLiteral("PLU exists: 41"),
-                           QStringLiteral("Incorrect price: 10000.00"),
+                           QStringLiteral("Incorrect price: 10000.00 (at most 9999.99)"),
                            QStringLiteral("Barcode exists: 2000000000001"),
                            QStringLiteral("Incorrect PLU: 100000000")}));
     EXPECT_EQ(r.stored, 3);
@@ -330,9 +331,9 @@ TEST_F(ScaleFilesTest, TotalsRecordsBecomeRows) {
     writeFile(path, golden("totals_examples.dat"));
     const QDateTime read(QDate(2024, 1, 2), QTime(3, 4, 5));
 
-    EXPECT_EQ(files().ImportTotalsFile(MemoryCardSource(), path, read), 2);
-    EXPECT_EQ(files().ImportTotalsFile(QStringLiteral("10.0.0.5"), path, read), 2);
-    EXPECT_EQ(files().ImportTotalsFile(QStringLiteral("10.0.0.9"), path, read), 2);
+    EXPECT_EQ(files().ImportTotalsFile(MemoryCardSource(), path, read).added, 2);
+    EXPECT_EQ(files().ImportTotalsFile(QStringLiteral("10.0.0.5"), path, read).added, 2);
+    EXPECT_EQ(files().ImportTotalsFile(QStringLiteral("10.0.0.9"), path, read).added, 2);
     TotalsDataSet& totals = db.totals();
     ASSERT_EQ(totals.recordCount(), 6);
     using T = TotalsDataSet;
@@ -356,7 +357,47 @@ TEST_F(ScaleFilesTest, TotalsRecordsBecomeRows) {
     EXPECT_TRUE(totals.value(4, T::Scales).toString().isEmpty());
 
     writeFile(path, QByteArray());
-    EXPECT_EQ(files().ImportTotalsFile(MemoryCardSource(), path), 0);
+    EXPECT_EQ(files().ImportTotalsFile(MemoryCardSource(), path).added, 0);
+}
+
+// A record is already stored when a row of the same address holds the same PLU, time
+// of the last sale and quantities; each repeat inside a file needs a row of its own.
+TEST_F(ScaleFilesTest, TotalsAlreadyStoredAreCountedNotAppended) {
+    const QDateTime nine(QDate(2024, 1, 2), QTime(9, 0), Qt::UTC);
+    const TotalsFileRecord a{5, false, 1500, 3, 9000, 17, nine};
+    const auto changed = [&](auto change) {
+        TotalsFileRecord r = a;
+        change(r);
+        return r;
+    };
+    const QString path = filePath(QStringLiteral("Totals.dat"));
+    const auto import = [&](std::initializer_list<TotalsFileRecord> records,
+                            const QString& source = QStringLiteral("10.0.0.5")) {
+        QByteArray data;
+        for (const TotalsFileRecord& r : records)
+            AppendTotalsRecord(data, r);
+        writeFile(path, data);
+        const TotalsImportResult result = files().ImportTotalsFile(source, path);
+        return std::pair{result.added, result.alreadyStored};
+    };
+    EXPECT_EQ(import({a, a}), std::pair(2, 0));
+    EXPECT_EQ(import({a, a}), std::pair(0, 2));
+    EXPECT_EQ(import({a, a, a}), std::pair(1, 2)); // a third copy in one reading
+    EXPECT_EQ(import({a}, QStringLiteral("10.0.0.6")), std::pair(1, 0));
+    EXPECT_EQ(import({a}, MemoryCardSource()), std::pair(1, 0));
+    // Any field of the comparison that differs makes a new record.
+    EXPECT_EQ(import({changed([](auto& r) { r.plu = 6; }),
+                      changed([](auto& r) { r.last = r.last.addSecs(3600); }),
+                      changed([](auto& r) { r.dayQuantity += 1; }),
+                      changed([](auto& r) { r.dayTransactions += 1; }),
+                      changed([](auto& r) { r.monthQuantity += 1; }),
+                      changed([](auto& r) { r.monthTransactions += 1; }), a}),
+              std::pair(6, 1));
+    EXPECT_EQ(db.totals().recordCount(), 11);
+    // A file that cannot be read adds and counts nothing.
+    writeFile(path, QByteArray(27, '\0'));
+    EXPECT_THROW(files().ImportTotalsFile(QStringLiteral("10.0.0.5"), path), FileError);
+    EXPECT_EQ(db.totals().recordCount(), 11);
 }
 
 namespace {

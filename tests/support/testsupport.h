@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <initializer_list>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -44,5 +47,9 @@ bool copyTree(const QString& from, const QString& to);
 QByteArray readFile(const QString& path);
 // Writes bytes as the whole file, making its folder; a failure fails the test.
 void writeFile(const QString& path, const QByteArray& data);
+
+// Each row of each query as its cells joined by "|", the queries' rows one after another; a
+// query that fails fails the test.
+QStringList rowsAsText(const QSqlDatabase& db, std::initializer_list<const char*> queries);
 
 } // namespace dm::test

@@ -423,4 +423,64 @@ TEST_F(TicketDrawTest, ReductionHalvesIntoAPalette) {
     EXPECT_THROW(DecodeTicketJpegHalf(QByteArray("\xff\xd8 not a picture")), FileError);
 }
 
+// Whether a cell of the shown (halved) ticket reads as a box: strokes that merge in
+// the halving leave an even grey patch, most of the pixels around the ink neither
+// ink nor paper. A readable glyph keeps its strokes dark and the gaps between them light.
+bool looksLikeBox(const QImage& shown, QRect cell) {
+    QRect ink;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (qGray(shown.pixel(x, y)) < 192)
+                ink |= QRect(x, y, 1, 1);
+    int grey = 0;
+    for (int y = ink.top(); y <= ink.bottom(); ++y)
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            const int g = qGray(shown.pixel(x, y));
+            grey += g >= 64 && g < 192 ? 1 : 0;
+        }
+    return ink.isValid() && 3 * grey > 2 * ink.width() * ink.height();
+}
+
+// The shown Russian ticket with every letter of its code page in the faces the ticket
+// prints with: header 1 (font 9), header 2 (font 6) and header 3 (font 5, as the goods
+// name and the information lines).
+TEST_F(TicketDrawTest, RussianPreviewDrawsEveryLetterLegibly) {
+    TicketFonts russian(stagedProgramFolder() + QStringLiteral("/Languages/RUS"));
+    QString letters;
+    for (int b = 0x21; b < 0x100; ++b)
+        if (QChar(page.toChar(static_cast<uint8_t>(b))).isLetter())
+            letters += QChar(page.toChar(static_cast<uint8_t>(b)));
+    ASSERT_GT(letters.size(), 140);
+
+    struct Line {
+        int font;
+        int row;
+    };
+    const Line lines[] = {{9, 0}, {6, 6}, {5, 10}};
+    constexpr int kPerTicket = 16; // header 1 holds 18 cells of font 9
+    for (qsizetype start = 0; start < letters.size(); start += kPerTicket) {
+        const QString chunk = letters.mid(start, kPerTicket);
+        TicketData d;
+        d.lines[0] = d.lines[1] = d.lines[2] = chunk;
+        const TicketEnvironment e{russian,
+                                  page,
+                                  TicketTexts::fromLanguage(),
+                                  QLocale::c(),
+                                  QDateTime(QDate(2024, 3, 7), QTime(9, 5, 2)),
+                                  600};
+        const QImage shown = ReduceTicket(DrawTicketCanvas(d, e));
+        for (const Line& line : lines) {
+            const TicketFont& f = russian.font(line.font);
+            for (qsizetype i = 0; i < chunk.size(); ++i) {
+                const QRect cell((16 + static_cast<int>(i) * f.cellWidth) / 2, 8 * line.row / 2,
+                                 f.cellWidth / 2, f.cellHeight / 2);
+                EXPECT_TRUE(hasInk(shown, cell))
+                    << "font " << line.font << " " << QString(chunk[i]).toStdString();
+                EXPECT_FALSE(looksLikeBox(shown, cell))
+                    << "font " << line.font << " " << QString(chunk[i]).toStdString();
+            }
+        }
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "ticketimage.h"
 
 #include "editors/ticketfonts.h"
+#include "fontgenerator.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -67,6 +68,34 @@ TEST(TicketFontGenerator, RefusesWhatItCannotUse) {
     EXPECT_TRUE(out.contains("none.ttf")) << out.constData();
     EXPECT_EQ(runFontgen({QStringLiteral("--out")}), 2);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// Every letter of every code page gets a glyph, and the glyph keeps inside its cell with
+// the cell's last column blank: a glyph too wide is drawn narrower, never cut off or run
+// into its neighbour. The languages stand for the four code pages.
+TEST(TicketFontGenerator, EveryLetterOfEveryCodePageFitsItsCell) {
+    fontgen::FontGenerator generator(QStringLiteral(DM_TICKET_OUTLINE_FONT));
+    for (int languageId : {1049, 1036, 1062, 1068}) {
+        ScaleCodePage page;
+        page.select(languageId);
+        for (int n = 1; n <= 5; ++n) { // the doubled faces are these pixel for pixel
+            const QImage strip = generator.renderStrip(n, page);
+            const int w = ticketFontSpec(n).cellWidth;
+            const int h = ticketFontSpec(n).cellHeight;
+            int letters = 0;
+            for (int b = 0x21; b < 0x100; ++b) {
+                const QChar c(page.toChar(static_cast<uint8_t>(b)));
+                if (!c.isLetter())
+                    continue;
+                ++letters;
+                const std::string where = "language " + std::to_string(languageId) + " font " +
+                                          std::to_string(n) + " " + QString(c).toStdString();
+                EXPECT_TRUE(hasInk(strip, QRect(b * w, 0, w - 1, h))) << where;
+                EXPECT_FALSE(hasInk(strip, QRect(b * w + w - 1, 0, 1, h))) << where;
+            }
+            EXPECT_GT(letters, 100) << languageId;
+        }
+    }
 }
 
 class StagedFontsTest : public ::testing::TestWithParam<const char*> {

@@ -26,17 +26,7 @@ struct Result {
 QStringList queryRows(const QString& path, const char* sql) {
     Database db;
     db.open(path);
-    QStringList out;
-    {
-        QSqlQuery q(db.connection());
-        EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(u'|');
-        }
-    }
+    const QStringList out = test::rowsAsText(db.connection(), {sql});
     db.close();
     return out;
 }
@@ -120,7 +110,7 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
     run({
         {{QStringLiteral("upload"), scale, at(80)},
          0,
-         QStringLiteral("Uploading completed ( <127.0.0.80>)")},
+         QStringLiteral("Uploading completed (<127.0.0.80>)")},
         {{QStringLiteral("upload"), scale, at(89), scale, at(80)},
          1,
          QStringLiteral("Connection failed to scales (127.0.0.89)")},
@@ -151,7 +141,7 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
     run({
         {{QStringLiteral("download"), scale, at(80)},
          0,
-         QStringLiteral("Downloading completed ((127.0.0.80)")},
+         QStringLiteral("Downloading completed (127.0.0.80)")},
     });
     EXPECT_EQ(scaleData(base), sent);
 
@@ -166,14 +156,14 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
     // The scale that took none of the goods is named with the count of blocks.
     run({{{QStringLiteral("upload"), scale, at(83)},
           1,
-          QStringLiteral("The scales took 0 of 1 goods blocks ( <127.0.0.83>)")}});
+          QStringLiteral("The scales took 0 of 1 goods blocks (<127.0.0.83>)")}});
     QByteArray totals;
     AppendTotalsRecord(
         totals, {5, false, 1500, 3, 9000, 17, QDateTime(QDate(2024, 1, 2), QTime(9, 0), Qt::UTC)});
     writeFile(QDir(scaleFiles.path()).filePath(QStringLiteral("Totals.dat")), totals);
     run({{{QStringLiteral("totals"), scale, at(80)},
           0,
-          QStringLiteral("Downloading completed ((127.0.0.80)")}});
+          QStringLiteral("Downloading data (IP:127.0.0.80)")}});
     // Under the scale's address, without a name (it has no row in the scales list), in
     // kilograms; PLU 5 is no goods of the database, so the row has no goods name.
     EXPECT_EQ(queryRows(base, "SELECT Scales, IP, PLU, Name, Type, DayWeight, DayNum, "
@@ -187,6 +177,93 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
                   readFile(folder.path(QStringLiteral("Export/") + file)))
             << name;
     }
+}
+
+// Totals fetched twice from the same scale, or read twice from a card, are stored once;
+// the second run says how many records were already there. Two identical records of
+// one reading are both kept.
+TEST(DmctlTransfer, TotalsReadTwiceLeaveOneCopy) {
+    ScratchProgramFolder folder;
+    QDir().mkpath(folder.path(QStringLiteral("Data")));
+    const QString base = folder.path(QStringLiteral("Data/Base.sqlite"));
+    ASSERT_TRUE(QFile::copy(folder.path(QStringLiteral("System/Default.sqlite")), base));
+    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
+
+    const QDateTime nine(QDate(2024, 1, 2), QTime(9, 0), Qt::UTC);
+    const TotalsFileRecord plums{5, false, 1500, 3, 9000, 17, nine};
+    const TotalsFileRecord buns{6, true, 4, 2, 40, 20, nine};
+    QByteArray totals;
+    for (const TotalsFileRecord& r : {plums, plums, buns})
+        AppendTotalsRecord(totals, r);
+
+    QTemporaryDir first, second, card;
+    writeFile(QDir(first.path()).filePath(QStringLiteral("Totals.dat")), totals);
+    writeFile(QDir(second.path()).filePath(QStringLiteral("Totals.dat")), totals);
+    writeFile(QDir(card.path()).filePath(QStringLiteral("summary.dat")), totals);
+    SimProcess sim84, sim85;
+    ASSERT_TRUE(sim84.start(
+        {QStringLiteral("--address"), at(84), QStringLiteral("--folder"), first.path()}));
+    ASSERT_TRUE(sim85.start(
+        {QStringLiteral("--address"), at(85), QStringLiteral("--folder"), second.path()}));
+
+    const auto dmctl = [&](const QStringList& args, const char* language = "ENG") {
+        QProcess p;
+        p.start(dmctlPath(),
+                QStringList{QStringLiteral("--program-folder"), folder.root(),
+                            QStringLiteral("--language"), QString::fromLatin1(language)} +
+                    args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << args.join(u' ').toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const auto rowsPerSource = [&] {
+        return queryRows(base, "SELECT IP, COUNT(*) FROM Totals GROUP BY IP ORDER BY IP");
+    };
+    const QString stored = QStringLiteral("Totals records already stored, not added again: %1");
+    const QStringList totals84 = {QStringLiteral("totals"), QStringLiteral("--scale"), at(84)};
+
+    // The first reading keeps both copies of the repeated record.
+    QString out = dmctl(totals84);
+    EXPECT_FALSE(out.contains(QStringLiteral("already stored"))) << out.toStdString();
+    EXPECT_EQ(rowsPerSource(), QStringList{QStringLiteral("127.0.0.84|3")});
+
+    // Read again: nothing added, and the line under the completion message says so.
+    out = dmctl(totals84);
+    const QStringList lines = out.split(u'\n');
+    const qsizetype line = lines.indexOf(stored.arg(3));
+    ASSERT_GT(line, 0) << out.toStdString();
+    EXPECT_TRUE(lines[line - 1].startsWith(QStringLiteral("Downloading completed")))
+        << out.toStdString();
+    EXPECT_EQ(rowsPerSource(), QStringList{QStringLiteral("127.0.0.84|3")});
+
+    // A new sale changes one record: that one is added. The same file from another
+    // scale is that scale's own.
+    QByteArray later;
+    TotalsFileRecord moreBuns = buns;
+    moreBuns.dayQuantity += 1;
+    moreBuns.dayTransactions += 1;
+    for (const TotalsFileRecord& r : {plums, plums, moreBuns})
+        AppendTotalsRecord(later, r);
+    writeFile(QDir(first.path()).filePath(QStringLiteral("Totals.dat")), later);
+    out = dmctl({QStringLiteral("totals"), QStringLiteral("--scale"), at(84),
+                 QStringLiteral("--scale"), at(85)});
+    EXPECT_TRUE(out.contains(stored.arg(2))) << out.toStdString();
+    EXPECT_EQ(rowsPerSource(),
+              (QStringList{QStringLiteral("127.0.0.84|4"), QStringLiteral("127.0.0.85|3")}));
+
+    // The card: read twice, stored once; the Russian text says it.
+    out = dmctl(
+        {QStringLiteral("card"), QStringLiteral("totals"), QStringLiteral("--root"), card.path()});
+    EXPECT_FALSE(out.contains(QStringLiteral("already stored"))) << out.toStdString();
+    out = dmctl(
+        {QStringLiteral("card"), QStringLiteral("totals"), QStringLiteral("--root"), card.path()},
+        "RUS");
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("Записи итогов уже были в базе и повторно не добавлены: 3")))
+        << out.toStdString();
+    EXPECT_EQ(rowsPerSource(),
+              (QStringList{QStringLiteral("127.0.0.84|4"), QStringLiteral("127.0.0.85|3"),
+                           QStringLiteral("miniSD|3")}));
 }
 
 } // namespace

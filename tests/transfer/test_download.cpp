@@ -139,21 +139,11 @@ protected:
     // The goods, ticket lines, operators and keys, one text per row, without the goods'
     // row IDs (an import numbers them anew).
     QStringList dataRows() {
-        QStringList out;
-        for (const char* sql :
-             {"SELECT PLU, Type, Price, RVTName FROM Products ORDER BY PLU",
-              "SELECT * FROM TicketLines ORDER BY ID", "SELECT * FROM Salesmen ORDER BY ID",
-              "SELECT * FROM Keys ORDER BY ID"}) {
-            QSqlQuery q(db.connection());
-            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells << q.value(i).toString();
-                out << cells.join(u'|');
-            }
-        }
-        return out;
+        return test::rowsAsText(db.connection(),
+                                {"SELECT PLU, Type, Price, RVTName FROM Products ORDER BY PLU",
+                                 "SELECT * FROM TicketLines ORDER BY ID",
+                                 "SELECT * FROM Salesmen ORDER BY ID",
+                                 "SELECT * FROM Keys ORDER BY ID"});
     }
     // What dataRows() holds once stockScale's files are imported (into keypad 1).
     QStringList scaleDataRows() const {
@@ -568,6 +558,36 @@ TEST_F(DownloadTest, DownloadFromTheSimulatorOnAPort) {
     EXPECT_EQ(dataRows(), scaleDataRows());
     EXPECT_EQ(db.products().recordCount(), goodsCount);
     EXPECT_EQ(sink.notices().last(), QStringLiteral("green: Downloading completed (Counter(COM2)"));
+}
+
+// The panel lines that name a scale: by name and address, and by its address alone when
+// it has no name (no row in the scales list), without an empty name and its separator.
+TEST(TransferTexts, AScaleWithoutANameIsNamedByItsAddressAlone) {
+    currentLanguageFile().clear();
+    const QString a = QStringLiteral("10.0.0.5");
+    const QString k = QStringLiteral("Kitchen");
+    const struct {
+        QString named;
+        QString nameless;
+        const char* namedText;
+        const char* namelessText;
+    } cases[] = {
+        {transfertext::downloadingData(k, a), transfertext::downloadingData({}, a),
+         "Downloading data (Kitchen, IP:10.0.0.5)", "Downloading data (IP:10.0.0.5)"},
+        {transfertext::downloadingCompleted(k, a), transfertext::downloadingCompleted({}, a),
+         "Downloading completed (Kitchen(10.0.0.5)", "Downloading completed (10.0.0.5)"},
+        {transfertext::uploadingData(k, a), transfertext::uploadingData({}, a),
+         "Uploading data (Kitchen <10.0.0.5>)", "Uploading data (<10.0.0.5>)"},
+        {transfertext::uploadingCompleted(k, a), transfertext::uploadingCompleted({}, a),
+         "Uploading completed (Kitchen <10.0.0.5>)", "Uploading completed (<10.0.0.5>)"},
+        {transfertext::goodsPartial(k, a, 1, 3), transfertext::goodsPartial({}, a, 1, 3),
+         "The scales took 1 of 3 goods blocks (Kitchen <10.0.0.5>)",
+         "The scales took 1 of 3 goods blocks (<10.0.0.5>)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.named.toStdString(), c.namedText);
+        EXPECT_EQ(c.nameless.toStdString(), c.namelessText);
+    }
 }
 
 } // namespace

@@ -201,6 +201,27 @@ TEST_F(TransferWindowTest, TotalsThroughTheWindowComeUnfiltered) {
     EXPECT_FALSE(panel->isVisible());
 }
 
+// The one dialog says what each command does: totals are read, the rest keep the
+// upload's texts, also after a totals run.
+TEST_F(TransferWindowTest, TheTotalsChoiceReadsTotalsAndTheOthersKeepTheirTexts) {
+    found({kScale});
+    QStringList seen;
+    const auto cancelAndNote = [&] {
+        whenShown(commands->scalesForm(), [&] {
+            TScalesForm* dialog = commands->scalesForm();
+            seen << dialog->ScalesGroup->title() + u'|' + dialog->OkButton->text();
+            QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+        });
+    };
+    cancelAndNote();
+    QTest::mouseClick(form->totalsPage()->DownloadTotalsButton, Qt::LeftButton);
+    cancelAndNote();
+    QTest::mouseClick(form->goodsPage()->TransmitProductsButton, Qt::LeftButton);
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("Select the scales to read totals from|Read totals"),
+                           QStringLiteral("SelectScales|Upload")}));
+}
+
 TEST_F(TransferWindowTest, NoScaleFoundShowsTheTroubleshootingListAndMakesNothing) {
     found({});
     struct Case {

@@ -12,6 +12,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace dm::fontgen {
@@ -82,6 +84,87 @@ Fit fitCell(FT_Face face, int width, int height,
                         .arg(height));
 }
 
+// A rendered glyph: its ink as rows of pixels, and where FreeType puts it against the
+// pen position (left) and the baseline (top, upwards).
+struct Glyph {
+    int width = 0;
+    int rows = 0;
+    int left = 0;
+    int top = 0;
+    std::vector<uint8_t> pixels; // rows x width, 1 for ink
+
+    bool ink(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)] != 0; }
+};
+
+Glyph copyBitmap(const FT_GlyphSlot g) {
+    const FT_Bitmap& bm = g->bitmap;
+    Glyph glyph;
+    glyph.width = static_cast<int>(bm.width);
+    glyph.rows = static_cast<int>(bm.rows);
+    glyph.left = g->bitmap_left;
+    glyph.top = g->bitmap_top;
+    glyph.pixels.resize(static_cast<size_t>(glyph.width * glyph.rows));
+    for (int y = 0; y < glyph.rows; ++y) {
+        const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        for (int x = 0; x < glyph.width; ++x)
+            glyph.pixels[static_cast<size_t>(y * glyph.width + x)] =
+                (row[x >> 3] & (0x80 >> (x & 7))) ? 1 : 0;
+    }
+    return glyph;
+}
+
+// The glyph of c at the pixel size; none when the font has no such character or no ink
+// for it. A glyph whose ink is wider than maxWidth is drawn condensed: its horizontal
+// pixel size is lowered, the vertical one kept, until the ink fits. The narrowest
+// rendering is kept should none fit.
+std::optional<Glyph> loadGlyph(FT_Face face, char16_t c, int pixelSize, int maxWidth) {
+    if (FT_Get_Char_Index(face, c) == 0)
+        return std::nullopt;
+    std::optional<Glyph> glyph;
+    for (int across = pixelSize; across >= 1; --across) {
+        if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(across),
+                               static_cast<FT_UInt>(pixelSize)) != 0 ||
+            FT_Load_Char(face, c, kLoadFlags | FT_LOAD_RENDER) != 0)
+            break;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.rows == 0 || bm.width == 0)
+            break;
+        glyph = copyBitmap(face->glyph);
+        if (glyph->width <= maxWidth)
+            break;
+    }
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    return glyph;
+}
+
+// Where the glyph's ink starts in its cell. The ink stays inside the cell with the
+// cell's last column blank, so that neighbouring glyphs never touch. The preview shows
+// the ticket at half size, each pair of columns (counted from the cell's edge, which
+// falls on an even column of the canvas) merged into one: a stroke that straddles two
+// pairs turns grey, and strokes one column apart merge into a grey box. Of the places
+// allowed, the one with the fewest pairs half ink and half paper is taken; a tie goes
+// to the place nearest to the font's own, then to the left one.
+int placeGlyph(const Glyph& glyph, int cellWidth, int ownLeft) {
+    const int last = std::max(0, cellWidth - 1 - glyph.width);
+    int best = 0;
+    int bestSplit = -1;
+    for (int left = 0; left <= last; ++left) {
+        int split = 0;
+        for (int y = 0; y < glyph.rows; ++y)
+            for (int x = (left % 2 == 0) ? 0 : -1; x < glyph.width; x += 2) {
+                const bool a = x >= 0 && glyph.ink(x, y);
+                const bool b = x + 1 < glyph.width && glyph.ink(x + 1, y);
+                split += a != b ? 1 : 0;
+            }
+        if (bestSplit < 0 || split < bestSplit ||
+            (split == bestSplit && std::abs(left - ownLeft) < std::abs(best - ownLeft))) {
+            best = left;
+            bestSplit = split;
+        }
+    }
+    return best;
+}
+
 QImage blankStrip(int width, int height) {
     QImage img(width, height, QImage::Format_Mono);
     img.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
@@ -114,30 +197,20 @@ QImage FontGenerator::renderStrip(int fontNumber, const ScaleCodePage& codePage)
     FT_Face face = m_face->face;
     const auto chars = printableBytes(codePage);
     const Fit fit = fitCell(face, width, height, chars);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fit.pixelSize));
 
     QImage strip = blankStrip(256 * width, height);
     for (const auto& [b, c] : chars) {
-        if (FT_Get_Char_Index(face, c) == 0 ||
-            FT_Load_Char(face, c, kLoadFlags | FT_LOAD_RENDER) != 0)
+        const std::optional<Glyph> glyph = loadGlyph(face, c, fit.pixelSize, width - 1);
+        if (!glyph)
             continue;
-        const FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& bm = g->bitmap;
-        if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.rows == 0 || bm.width == 0)
-            continue;
-        const int inkWidth = static_cast<int>(bm.width);
-        // Centre the advance in the cell, then pull ink that overhangs back inside it.
-        int left = (width - fit.advance) / 2 + g->bitmap_left;
-        left = std::min(left, width - inkWidth);
-        left = std::max(left, 0);
-        const int top = fit.baseline - g->bitmap_top;
-        for (int y = 0; y < static_cast<int>(bm.rows); ++y) {
+        const int left = placeGlyph(*glyph, width, (width - fit.advance) / 2 + glyph->left);
+        const int top = fit.baseline - glyph->top;
+        for (int y = 0; y < glyph->rows; ++y) {
             const int ty = top + y;
             if (ty < 0 || ty >= height)
                 continue;
-            const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-            for (int x = 0; x < inkWidth && x + left < width; ++x)
-                if (row[x >> 3] & (0x80 >> (x & 7)))
+            for (int x = 0; x < glyph->width && x + left < width; ++x)
+                if (glyph->ink(x, y))
                     strip.setPixel(b * width + left + x, ty, 1);
         }
     }

@@ -21,7 +21,10 @@ public:
     FontGenerator& operator=(const FontGenerator&) = delete;
 
     // One strip of 256 cells for the ticket font of this number (1 to 10), each byte's
-    // glyph taken through the code page; bytes without a character stay blank.
+    // glyph taken through the code page; bytes without a character stay blank. Every
+    // glyph keeps inside its cell with the last column blank: one too wide is drawn
+    // condensed until it fits, and each is placed so that its strokes survive the
+    // preview's halving (see placeGlyph).
     // Returns a 1-bit image, black glyphs on white.
     QImage renderStrip(int fontNumber, const ScaleCodePage& codePage);
 

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <memory>
 
 using namespace dm;
@@ -253,6 +254,14 @@ int main(int argc, char** argv) {
          QStringLiteral("Pause between the two parts of a split reply (default 50)."),
          QStringLiteral("ms")},
         {QStringLiteral("log"), QStringLiteral("Log every received frame to standard error.")},
+        {QStringLiteral("demo-totals"),
+         QStringLiteral("Hold a Totals.dat of N made-up sales of the goods in the folder (or of "
+                        "goods of its own), written at start and after every goods upload."),
+         QStringLiteral("n")},
+        {QStringLiteral("demo-seed"),
+         QStringLiteral("Seed of the made-up sales (default: from today's date, the address "
+                        "and the port)."),
+         QStringLiteral("n")},
     });
     p.process(app);
 
@@ -268,6 +277,7 @@ int main(int argc, char** argv) {
     c.lateMs = intOption(p, QStringLiteral("late-ms"), 6000, 0, 600000);
     c.splitMs = intOption(p, QStringLiteral("split-ms"), 50, 0, 600000);
     c.log = p.isSet(QStringLiteral("log"));
+    c.demoTotals = intOption(p, QStringLiteral("demo-totals"), 0, 1, 100000);
     if (p.isSet(QStringLiteral("fault"))) {
         const auto f = faultFromName(p.value(QStringLiteral("fault")));
         if (!f) {
@@ -300,7 +310,22 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Unless a seed is given: the same sales all day, and other sales on another address.
+    const quint32 daySeed =
+        quint32(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt()) * 65599u +
+        address.toIPv4Address() * 31u + port;
+    c.demoSeed = p.isSet(QStringLiteral("demo-seed"))
+                     ? quint32(intOption(p, QStringLiteral("demo-seed"), 0, 0,
+                                         std::numeric_limits<int>::max()))
+                     : daySeed;
     SimScale scale(c);
+    if (c.demoTotals > 0) {
+        QString line;
+        const bool written = scale.writeDemoTotals(&line);
+        QTextStream(stderr) << "scale-sim: " << line << Qt::endl;
+        if (!written)
+            return 1;
+    }
     QStringList ready;
     QString error;
     std::unique_ptr<QTcpServer> server;

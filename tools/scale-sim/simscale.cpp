@@ -1,8 +1,12 @@
 #include "simscale.h"
 
+#include "demototals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
 
 namespace dm::sim {
 
@@ -168,8 +172,49 @@ QByteArray SimScale::writeBlock(const QByteArray& payload) {
             if (b->number == b->total)
                 f.resize(f.pos());
         }
+        f.close();
+        // New goods: the demonstration sales follow them.
+        if (b->kind == quint8(FileKind::Goods) && b->number == b->total &&
+            m_config.demoTotals > 0) {
+            QString line;
+            writeDemoTotals(&line);
+            if (m_config.log)
+                QTextStream(stderr) << line << Qt::endl;
+        }
     }
     return replyFrame(quint8(ScaleCommand::WriteBlock), ack);
+}
+
+bool SimScale::writeDemoTotals(QString* line) {
+    const QString goodsPath = filePath(quint8(FileKind::Goods));
+    QFile goodsFile(goodsPath);
+    std::vector<DemoGoods> goods;
+    QString from = QStringLiteral("goods of its own");
+    if (goodsFile.open(QIODevice::ReadOnly)) {
+        QString error;
+        goods = demoGoodsOfFile(goodsFile.readAll(), &error);
+        if (!goods.empty())
+            from = QFileInfo(goodsPath).fileName();
+        else if (!error.isEmpty())
+            from += QStringLiteral(" (%1)").arg(error);
+    }
+    if (goods.empty())
+        goods = builtInDemoGoods();
+    const QByteArray totals =
+        makeDemoTotals(goods, m_config.demoTotals, m_config.demoSeed, QDateTime::currentDateTime());
+    const QString path = filePath(quint8(FileKind::Totals));
+    QDir().mkpath(m_config.folder);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(totals) != totals.size() || !out.commit()) {
+        *line = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    *line = QStringLiteral("%1: %2 sales of %3 goods from %4")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(m_config.demoTotals)
+                .arg(goods.size())
+                .arg(from);
+    return true;
 }
 
 QByteArray SimScale::readBlock(const QByteArray& payload) {

@@ -37,6 +37,10 @@ struct SimConfig {
     int lateMs = 6000;
     int splitMs = 50;
     bool log = false;
+    // When above 0: the scale holds a Totals.dat of this many sales of its goods, made
+    // at start and again whenever a goods file has been received in full.
+    int demoTotals = 0;
+    quint32 demoSeed = 0;
 };
 
 // What to do with one received frame.
@@ -61,6 +65,10 @@ public:
     // The discovery answer, identifySize bytes with the mode at offset 16.
     QByteArray identifyAnswer() const;
     const SimConfig& config() const { return m_config; }
+    // Writes the demonstration Totals.dat (demoTotals records) from the goods file of the
+    // folder, or from goods of its own when the folder holds none. Returns a line saying
+    // what was written; false (with the reason in line) when the file cannot be written.
+    bool writeDemoTotals(QString* line);
 
 private:
     QByteArray answer(const DecodedFrame& frame);

@@ -35,6 +35,8 @@ QColor baseColour(Picture p) {
         return QColor(60, 150, 60);
     case Picture::Help:
         return QColor(30, 120, 200);
+    case Picture::Prices:
+        return QColor(200, 150, 20);
     case Picture::GoodsPage:
         return QColor(200, 120, 40);
     case Picture::TicketPage:
@@ -155,12 +157,14 @@ void symbol(QPainter& p, Picture pic, qreal s) {
         p.drawPath(folder);
         break;
     }
-    case Picture::Help: {
+    case Picture::Help:
+    case Picture::Prices: {
         QFont f;
-        f.setPixelSize(int(s * 0.6));
+        f.setPixelSize(int(s * (pic == Picture::Help ? 0.6 : 0.5)));
         f.setBold(true);
         p.setFont(f);
-        p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
+        p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter,
+                   pic == Picture::Help ? QStringLiteral("?") : QStringLiteral("%"));
         break;
     }
     case Picture::GoodsPage: {

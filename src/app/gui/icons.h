@@ -20,6 +20,7 @@ enum class Picture {
     Open,
     Create,
     Help,
+    Prices,
     // page tabs
     GoodsPage,
     TicketPage,

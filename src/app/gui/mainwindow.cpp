@@ -27,8 +27,8 @@
 #include "editors/gui/ticketpage.h"
 #include "editors/gui/ticketpreview.h"
 #include "editors/gui/totalspage.h"
-#include "export/exporttables.h"
-#include "platform/help.h"
+#include "export/gui/exportcommands.h"
+#include "platform/desktop.h"
 #include "platform/memory.h"
 #include "scalefiles/gui/cardcommands.h"
 #include "scalefiles/scalecodepage.h"
@@ -52,16 +52,6 @@ namespace dm::gui {
 namespace {
 const QString kGlobal = QStringLiteral("Global");
 
-// The hourglass while a document is made; the normal cursor comes back however the
-// export ends.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // QTabWidget keeps its tab bar setter protected.
 class PageControlWidget : public QTabWidget {
 public:
@@ -74,7 +64,7 @@ public:
 TForm1::TForm1(const ProgramFolder& folder, QWidget* parent)
     : QMainWindow(parent), m_folder(folder), m_db(std::make_unique<Database>()),
       m_discovery(std::make_unique<ScaleDiscovery>()),
-      m_qtTranslations(std::make_unique<QtTranslations>()) {
+      m_qtTranslations(std::make_unique<QtTranslations>()), m_openFile(platform::openWithDesktop) {
     setObjectName(QStringLiteral("Form1"));
     // Every pass reads the serial ports again: an adapter is often plugged in while the
     // program runs.
@@ -102,6 +92,8 @@ TForm1::TForm1(const ProgramFolder& folder, QWidget* parent)
     m_cards = new CardCommands(
         *this, *m_db, m_folder, [this] { ReloadAll(); }, this);
     m_cards->reportError = report;
+    m_exports = new ExportCommands(*this, *m_db, m_folder, this);
+    m_exports->reportError = report;
     ManagerGroupBox* manager = m_settings->ManagerGroup;
     manager->folder = m_folder;
     manager->reportError = report;
@@ -182,10 +174,6 @@ void TForm1::buildWindow() {
     connect(PageControl, &QTabWidget::currentChanged, this, &TForm1::PageControlPageChange);
     connect(m_settings->LangCombo, &QComboBox::currentIndexChanged, this, &TForm1::LangComboChange);
     connect(HelpButton, &QToolButton::clicked, this, &TForm1::HelpButtonClick);
-    connect(m_goods->ProductsToWordButton, &QToolButton::clicked, this,
-            &TForm1::ProductsToWordButtonClick);
-    connect(m_totals->ExportTotalsButton, &QToolButton::clicked, this,
-            &TForm1::ExportTotalsButtonClick);
 }
 
 QList<QToolButton*> TForm1::transferButtons() const {
@@ -314,14 +302,18 @@ void TForm1::bindPages() {
 
 void TForm1::setMessagePanel(TMessagePanel* panel) {
     m_panel = panel;
+    if (panel)
+        panel->openFile = [this](const QString& path) { return openFile(path); };
     m_transfers->setMessagePanel(panel);
 }
 
 TMessagePanel& TForm1::messagePanel() {
     if (m_panel)
         return *m_panel;
-    if (!m_ownPanel)
+    if (!m_ownPanel) {
         m_ownPanel = new TMessagePanel(this);
+        m_ownPanel->openFile = [this](const QString& path) { return openFile(path); };
+    }
     return *m_ownPanel;
 }
 
@@ -329,6 +321,14 @@ void TForm1::setNotifier(Notifier* notifier) {
     m_notifier = notifier ? notifier : m_ownNotifier.get();
     if (m_db->isOpen())
         InstallGoodsChecks(*m_db, *m_notifier);
+}
+
+void TForm1::setFileOpener(FileOpener opener) {
+    m_openFile = opener ? std::move(opener) : FileOpener(platform::openWithDesktop);
+}
+
+bool TForm1::openFile(const QString& path) const {
+    return m_openFile(path);
 }
 
 void TForm1::fillLanguageChoice() {
@@ -468,7 +468,10 @@ void TForm1::HelpButtonClick() {
                                                u"Description\\Keys", u"Description\\Totals",
                                                u"Description\\Settings"};
     const int page = qBound(0, PageControl->currentIndex(), 4);
-    platform::openHelpTopic(shell().LanguageFolder, LangText(u"Help", keys[page], defaults[page]));
+    const QString failed = openHelpPage(shell().LanguageFolder,
+                                        LangText(u"Help", keys[page], defaults[page]), m_openFile);
+    if (!failed.isEmpty())
+        reportError(failed);
 }
 
 void TForm1::Timer1Timer() {
@@ -479,29 +482,6 @@ void TForm1::Timer1Timer() {
     for (QToolButton* b : transferButtons())
         b->setEnabled(true);
     Timer1->stop();
-}
-
-void TForm1::ProductsToWordButtonClick() {
-    if (!m_db->isOpen() || !postPendingEdits())
-        return;
-    const BusyCursor busy;
-    try {
-        // Exactly the goods shown: the list's filter and order.
-        exportGoodsView(m_db->products(), m_goods->columnTitles());
-    } catch (const UserError& e) {
-        reportError(e.text());
-    }
-}
-
-void TForm1::ExportTotalsButtonClick() {
-    if (!m_db->isOpen())
-        return;
-    const BusyCursor busy;
-    try {
-        exportTotalsView(m_db->totals(), m_totals->columnTitles());
-    } catch (const UserError& e) {
-        reportError(e.text());
-    }
 }
 
 bool TForm1::FormClose() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/helppage.h"
 #include "app/programfolder.h"
 
 #include <QIcon>
@@ -31,6 +32,7 @@ class SettingsPage;
 class TicketPreviews;
 class TransferCommands;
 class CardCommands;
+class ExportCommands;
 class TitledHeaderView;
 
 // The main window: the five pages, the database connection with its datasets, the
@@ -54,6 +56,7 @@ public:
     void setMessagePanel(TMessagePanel* panel);
     TransferCommands* transferCommands() const { return m_transfers; }
     CardCommands* cardCommands() const { return m_cards; }
+    ExportCommands* exportCommands() const { return m_exports; }
     // The message panel given to the window, or one of its own until then.
     TMessagePanel& messagePanel();
     // Where errors that no operation catches are shown; a message box by default.
@@ -62,6 +65,10 @@ public:
     }
     // Where the goods checks and importers report (message boxes by default).
     void setNotifier(Notifier* notifier);
+    // How help pages and exported files are handed to the desktop's programs (the
+    // desktop by default; tests replace it). openFile is false when nothing took the file.
+    void setFileOpener(FileOpener opener);
+    bool openFile(const QString& path) const;
     Notifier& notifier() { return *m_notifier; }
     TicketPreviews& previews() { return *m_previews; }
 
@@ -95,8 +102,6 @@ public slots:
     void LangComboChange(int index);
     void HelpButtonClick();
     void Timer1Timer();
-    void ProductsToWordButtonClick();
-    void ExportTotalsButtonClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -128,6 +133,8 @@ private:
     TicketPreviews* m_previews = nullptr;
     TransferCommands* m_transfers = nullptr;
     CardCommands* m_cards = nullptr;
+    ExportCommands* m_exports = nullptr;
+    FileOpener m_openFile;
     TMessagePanel* m_ownPanel = nullptr;
     bool m_closed = false;
 

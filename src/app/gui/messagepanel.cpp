@@ -1,12 +1,13 @@
 #include "app/gui/messagepanel.h"
 
 #include "app/langtext.h"
-#include "platform/help.h"
+#include "platform/desktop.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -93,6 +94,7 @@ TMessagePanel::TMessagePanel(QWidget* parent)
 
     applyColours(QColor(panelcolour::SkyBlue), QColor(panelcolour::Text));
     resize(100, 50);
+    openFile = platform::openWithDesktop;
 }
 
 void TMessagePanel::ShowMessagePanel(int width, int height, const QColor& panelColour,
@@ -166,8 +168,16 @@ void TMessagePanel::CloseButtonClick() {
 }
 
 void TMessagePanel::HelpButtonClick() {
-    platform::openHelpTopic(currentLanguageFolder(),
-                            LangText(u"Help", u"TipsConnection", u"Tips\\Connection"));
+    const QString failed =
+        openHelpPage(currentLanguageFolder(),
+                     LangText(u"Help", u"TipsConnection", u"Tips\\Connection"), openFile);
+    if (failed.isEmpty())
+        return;
+    if (reportError)
+        reportError(failed);
+    else
+        QMessageBox::warning(
+            this, parentWidget() ? parentWidget()->window()->windowTitle() : QString(), failed);
 }
 
 void TMessagePanel::resizeEvent(QResizeEvent* event) {

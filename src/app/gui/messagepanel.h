@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/helppage.h"
 #include "app/messagepanelsize.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QStringList>
+
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -37,6 +40,12 @@ public:
     void hideProgressBar();
 
     QLabel* messageLabel() const { return MessageLabel; }
+
+    // How Help hands its page to the browser (the desktop by default), and where it says
+    // that no browser took it (a message box over the panel by default); tests replace
+    // both.
+    FileOpener openFile;
+    std::function<void(const QString&)> reportError;
     QProgressBar* progressBar() const { return ProgressBar1; }
 
 public slots:

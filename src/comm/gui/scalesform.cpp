@@ -93,11 +93,12 @@ void TScalesForm::FormShow() {
     const auto t = [](const char16_t* key, const char16_t* def) {
         return LangText(u"SaveToScales", key, def);
     };
-    ScalesGroup->setTitle(t(u"SelectScales", u"SelectScales"));
+    ScalesGroup->setTitle(ChoiceTitle.isEmpty() ? t(u"SelectScales", u"SelectScales")
+                                                : ChoiceTitle);
     SelectAllButton->setText(t(u"SelectAll", u"Select all"));
     SelectNoneButton->setText(t(u"SelectNone", u"Unselect all"));
     CancelButton->setText(t(u"Cancel", u"Cancel"));
-    OkButton->setText(t(u"Upload", u"Upload"));
+    OkButton->setText(OkCaption.isEmpty() ? t(u"Upload", u"Upload") : OkCaption);
 
     m_ticks = ScaleChoiceTicks(int(m_items.size()), SingleScaleChoice);
     const QSignalBlocker block(ScalesList);

@@ -19,6 +19,10 @@ public:
     explicit TScalesForm(QWidget* parent = nullptr);
 
     bool SingleScaleChoice = false;
+    // The group's title and the OK button's caption, given by the command that opens the
+    // dialog; when empty, the upload's texts.
+    QString ChoiceTitle;
+    QString OkCaption;
     // The items the next showing lists (PrepareScaleChoice), none ticked.
     void setItems(const QStringList& items);
     // Changes the text of one item, shown or not (the state of a scale as a look at it

@@ -4,6 +4,7 @@
 #include "app/gui/mainwindow.h"
 #include "app/gui/messagepanel.h"
 #include "app/gui/settingspage.h"
+#include "app/langtext.h"
 #include "comm/connectioncheck.h"
 #include "comm/download.h"
 #include "comm/gui/commandguard.h"
@@ -119,9 +120,12 @@ void TransferCommands::DownloadTotalsButtonClick() {
 }
 
 std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& offered,
-                                                          int firstNotFound, bool single) {
+                                                          int firstNotFound, bool single,
+                                                          const ChoiceTexts& texts) {
     TScalesForm* dialog = scalesForm();
     dialog->SingleScaleChoice = single;
+    dialog->ChoiceTitle = texts.title;
+    dialog->OkCaption = texts.ok;
     // Scales seen for the first time get their rows now, before anything is chosen.
     QStringList items = PrepareScaleChoice(m_db, offered);
     // The scales added by hand that discovery did not find show what a quick look at
@@ -149,7 +153,7 @@ std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& off
 
 void TransferCommands::runOnChosenScales(
     TroubleshootingFor kind, bool single,
-    const std::function<void(TransferSetup&, const QStringList&)>& run) {
+    const std::function<void(TransferSetup&, const QStringList&)>& run, const ChoiceTexts& texts) {
     const std::unique_ptr<TransferPauses> pauses = makePauses();
     PanelSink sink(panel());
     try {
@@ -163,7 +167,7 @@ void TransferCommands::runOnChosenScales(
             return;
         }
         const std::optional<QStringList> chosen =
-            chooseScales(offered, int(found.addresses.size()), single);
+            chooseScales(offered, int(found.addresses.size()), single, texts);
         if (!chosen)
             return;
         TransferSetup setup(m_db, m_folder.exportFolder(), sink, *pauses, m_form.notifier());
@@ -206,12 +210,17 @@ void TransferCommands::TotalsCommand() {
         return;
     if (clearTotalsFilter)
         clearTotalsFilter();
-    runOnChosenScales(TroubleshootingFor::Download, false,
-                      [this](TransferSetup& setup, const QStringList& chosen) {
-                          RunTotals(setup, chosen);
-                          m_form.totalsPage()->DeleteTotalsButton->setEnabled(
-                              !m_db.totals().isEmpty());
-                      });
+    // The dialog reads and confirms reading totals, not the upload it shows by default.
+    const ChoiceTexts texts{
+        LangText(u"SaveToScales", u"SelectTotalsScales", u"Select the scales to read totals from"),
+        LangText(u"SaveToScales", u"ReadTotals", u"Read totals")};
+    runOnChosenScales(
+        TroubleshootingFor::Download, false,
+        [this](TransferSetup& setup, const QStringList& chosen) {
+            RunTotals(setup, chosen);
+            m_form.totalsPage()->DeleteTotalsButton->setEnabled(!m_db.totals().isEmpty());
+        },
+        texts);
 }
 
 } // namespace dm::gui

@@ -72,14 +72,20 @@ private:
     void UploadCommand();
     void DownloadCommand();
     void TotalsCommand();
+    // The dialog's title and OK caption where a command has its own; empty: the upload's.
+    struct ChoiceTexts {
+        QString title;
+        QString ok;
+    };
     // Shows the dialog over the offered scales, those found first (the first of the others
     // at index firstNotFound); the chosen addresses, none when cancelled.
     std::optional<QStringList> chooseScales(const FoundScales& offered, int firstNotFound,
-                                            bool single);
+                                            bool single, const ChoiceTexts& texts);
     // What every command shares: discovery held, the troubleshooting list when no scale
     // was found, the user's choice, the run, and the report of what failed.
     void runOnChosenScales(TroubleshootingFor kind, bool single,
-                           const std::function<void(TransferSetup&, const QStringList&)>& run);
+                           const std::function<void(TransferSetup&, const QStringList&)>& run,
+                           const ChoiceTexts& texts = {});
     TMessagePanel& panel();
     void report(const QString& text);
 

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QVBoxLayout>
 
@@ -187,17 +189,20 @@ void ManagerGroupBox::DeleteBaseButtonClick() {
 
 void ManagerGroupBox::CopyBaseButtonClick() {
     // The current item need not be selected; with several selected, the first in the list
-    // is copied.
-    QListWidgetItem* item = nullptr;
-    for (QListWidgetItem* i : DatabaseListBox->selectedItems())
-        if (!item || DatabaseListBox->row(i) < DatabaseListBox->row(item))
-            item = i;
-    if (!item) {
+    // is copied, and with none the database in use (a first day's list is empty).
+    QList<QListWidgetItem*> selected = DatabaseListBox->selectedItems();
+    std::sort(selected.begin(), selected.end(), [this](QListWidgetItem* a, QListWidgetItem* b) {
+        return DatabaseListBox->row(a) < DatabaseListBox->row(b);
+    });
+    QStringList selectedPaths;
+    for (QListWidgetItem* i : selected)
+        selectedPaths.append(i->text());
+    const QString source = databaseToCopy(selectedPaths, shell().CurrentDatabasePath);
+    if (source.isEmpty()) {
         if (notice)
             notice(LangText(u"Text", u"BaseNotSelected", u"Base is not selected"));
         return;
     }
-    const QString source = item->text();
     const QString title = LangText(u"Misc", u"CopyDialog", u"Copy database to...");
     const QString name = askSaveName(title, dialogFolder() + u'/' + copyDatabaseName(source));
     if (name.isEmpty() || !mayReplace(name, title))

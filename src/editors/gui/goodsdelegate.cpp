@@ -5,10 +5,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <QToolTip>
 
 namespace dm::gui {
 
@@ -43,11 +45,30 @@ QString editorText(const QWidget* editor) {
 GoodsItemDelegate::GoodsItemDelegate(QAbstractItemView* view)
     : QStyledItemDelegate(view), m_view(view) {}
 
+QString GoodsItemDelegate::cellWarning(const QModelIndex& index) {
+    if (index.column() != ProductsDataSet::Barcode)
+        return QString();
+    return BarcodeCheckDigitWarning(index.data(Qt::EditRole).toString());
+}
+
 void GoodsItemDelegate::initStyleOption(QStyleOptionViewItem* option,
                                         const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     if (index.column() == ProductsDataSet::Barcode)
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    if (!cellWarning(index).isEmpty())
+        option->backgroundBrush = QColor(kWarningColour);
+}
+
+bool GoodsItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event && event->type() == QEvent::ToolTip) {
+        if (const QString warning = cellWarning(index); !warning.isEmpty()) {
+            QToolTip::showText(event->globalPos(), warning, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QWidget* GoodsItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

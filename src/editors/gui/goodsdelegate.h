@@ -11,7 +11,9 @@ class QAbstractItemView;
 namespace dm::gui {
 
 // The goods grids' cells (ProductsDataSet columns): editors with the limits of their
-// fields, the type column's pick list, the barcode right-aligned. A save goes through
+// fields, the type column's pick list, the barcode right-aligned, and in the warning
+// colour with the warning as its tip when its EAN check digit is wrong (it is stored all
+// the same). A save goes through
 // the dataset, so the goods checks run on it; a refused save reopens the editor with
 // the typed text, as the row stays being edited until it is stored or the edit is
 // cancelled with Escape.
@@ -25,6 +27,11 @@ public:
     // Where a refusal by the data layer is shown (the goods checks report their own).
     std::function<void(const QString&)> reportError;
 
+    // The background of a cell that carries a warning.
+    static constexpr QRgb kWarningColour = qRgb(255, 230, 140);
+    // The warning a cell carries, empty for none: a barcode whose check digit is wrong.
+    static QString cellWarning(const QModelIndex& index);
+
     QWidget* openEditor() const { return m_editor; }
     // Saves the open editor's text and closes it (a refusal reopens it). False while a
     // refused text waits to be edited again: the row is not stored.
@@ -36,6 +43,9 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    // The tip of a cell is its warning.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 signals:
     void saved(const QModelIndex& index); // a changed cell was stored

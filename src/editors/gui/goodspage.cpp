@@ -8,6 +8,8 @@
 #include "editors/goodseditor.h"
 #include "editors/gui/goodsdelegate.h"
 #include "editors/gui/goodsgridlink.h"
+#include "editors/gui/repricedialog.h"
+#include "editors/reprice.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -68,6 +70,7 @@ GoodsPage::GoodsPage(QWidget* parent) : QWidget(parent) {
     DeleteProductButton =
         addToolButton(bar, QStringLiteral("DeleteProductButton"), Picture::Delete);
     CopyProductButton = addToolButton(bar, QStringLiteral("CopyProductButton"), Picture::Copy);
+    RepriceButton = addToolButton(bar, QStringLiteral("RepriceButton"), Picture::Prices);
     bar->addSeparator();
     ProductsToWordButton =
         addToolButton(bar, QStringLiteral("ProductsToWordButton"), Picture::Export);
@@ -137,6 +140,7 @@ GoodsPage::GoodsPage(QWidget* parent) : QWidget(parent) {
     connect(AddProductButton, &QToolButton::clicked, this, &GoodsPage::AddProductButtonClick);
     connect(CopyProductButton, &QToolButton::clicked, this, &GoodsPage::CopyProductButtonClick);
     connect(DeleteProductButton, &QToolButton::clicked, this, &GoodsPage::DeleteProductButtonClick);
+    connect(RepriceButton, &QToolButton::clicked, this, &GoodsPage::RepriceButtonClick);
     connect(ProductsGrid, &QTableView::clicked, this, &GoodsPage::ProductsGridCellClick);
     connect(ProductsGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &GoodsPage::ProductsGridTitleClick);
@@ -269,6 +273,56 @@ void GoodsPage::DeleteProductButtonClick() {
     }
 }
 
+void GoodsPage::RepriceButtonClick() {
+    if (!m_db || !m_db->isOpen() || !postPendingEdit())
+        return;
+    ProductsDataSet& goods = m_db->products();
+    QList<int> selected;
+    for (const QModelIndex& i : ProductsGrid->selectionModel()->selectedRows())
+        selected.append(i.row());
+    const QList<qint64> shownIds = shownRowIds(goods);
+    const QList<qint64> selectedIds = rowIds(goods, selected);
+    if (shownIds.isEmpty())
+        return;
+    RepriceDialog dialog(int(shownIds.size()), int(selectedIds.size()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::optional<PriceChange> change = dialog.change();
+    if (!change)
+        return;
+    try {
+        const RepriceResult result =
+            repriceGoods(*m_db, dialog.selectedOnly() ? selectedIds : shownIds, *change);
+        selectCurrentRow();
+        redraw();
+        reportReprice(result.report());
+    } catch (const UserError& e) {
+        report(e.text());
+    }
+}
+
+void GoodsPage::reportReprice(const QStringList& lines) {
+    if (showRepriceReport) {
+        showRepriceReport(lines);
+        return;
+    }
+    // A long list of refused rows goes to the details, so the box stays on the screen.
+    constexpr qsizetype kShownRefusals = 15;
+    QMessageBox box(lines.size() > 1 ? QMessageBox::Warning : QMessageBox::Information,
+                    LangText(u"Products", u"RepriceTitle", u"Change prices"), lines.first(),
+                    QMessageBox::Ok, this);
+    const QStringList refused = lines.mid(1);
+    if (!refused.isEmpty()) {
+        QString shown = refused.mid(0, kShownRefusals).join(u'\n');
+        if (refused.size() > kShownRefusals)
+            shown += QStringLiteral("\n...");
+        box.setInformativeText(shown);
+        if (refused.size() > kShownRefusals)
+            box.setDetailedText(refused.join(u'\n'));
+    }
+    box.exec();
+}
+
 void GoodsPage::ProductsGridCellClick(const QModelIndex&) {
     redraw();
 }
@@ -346,6 +400,7 @@ void GoodsPage::applyLanguage() {
     AddProductButton->setText(t(u"New", u"New"));
     DeleteProductButton->setText(t(u"Delete", u"Delete"));
     CopyProductButton->setText(t(u"Copy", u"Copy"));
+    RepriceButton->setText(t(u"Reprice", u"Prices"));
     ProductsToWordButton->setText(t(u"Export", u"Export"));
     TransmitProductsButton->setText(t(u"Upload", u"Upload"));
     ReceiveProductsButton->setText(t(u"Download", u"Download"));

@@ -44,12 +44,16 @@ public:
     // Shows a refusal of the data layer (a PLU beyond its range, a failed write); the
     // goods checks show their own messages. A message box unless replaced.
     std::function<void(const QString& text)> reportError;
+    // Shows the report of a change of prices (its first line counts the goods changed,
+    // each further line names a refused row). A message box unless replaced.
+    std::function<void(const QStringList& report)> showRepriceReport;
 
     GoodsItemDelegate* gridDelegate() const { return m_delegate; }
 
     QToolButton* AddProductButton;
     QToolButton* DeleteProductButton;
     QToolButton* CopyProductButton;
+    QToolButton* RepriceButton;
     QToolButton* ProductsToWordButton;
     QToolButton* TransmitProductsButton;
     QToolButton* ProductsToCardButton;
@@ -69,6 +73,9 @@ public slots:
     void ProductsGridInsertRow();
     void CopyProductButtonClick();
     void DeleteProductButtonClick();
+    // Prices: asks which goods (those shown, or the selected ones) and the change, then
+    // changes their prices and shows one report.
+    void RepriceButtonClick();
     void ProductsGridCellClick(const QModelIndex& index);
     void ProductsGridTitleClick(int section);
     void SearchComboChange(int index);
@@ -85,6 +92,7 @@ private:
     void enableGoods(bool enabled);
     bool askUser(const QString& caption, const QString& text);
     void report(const QString& text);
+    void reportReprice(const QStringList& lines);
     void redraw();
 
     Database* m_db = nullptr;

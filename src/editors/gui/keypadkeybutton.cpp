@@ -64,6 +64,28 @@ QFont KeypadKeyButton::captionFont() const {
     return f;
 }
 
+void KeypadKeyButton::setGoodsName(const QString& name) {
+    if (name == m_name)
+        return;
+    m_name = name;
+    setToolTip(name);
+    update();
+}
+
+QRect KeypadKeyButton::nameRect() const {
+    const QRect room = captionRect();
+    const int line = QFontMetrics(font()).height();
+    return QRect(room.left(), room.bottom() - line + 1, room.width(), line);
+}
+
+QRect KeypadKeyButton::plusRect() const {
+    return captionRect().adjusted(0, 0, 0, -nameRect().height());
+}
+
+QString KeypadKeyButton::shownName() const {
+    return QFontMetrics(font()).elidedText(m_name.simplified(), Qt::ElideRight, nameRect().width());
+}
+
 void KeypadKeyButton::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionButton option;
@@ -72,7 +94,11 @@ void KeypadKeyButton::paintEvent(QPaintEvent*) {
     p.drawControl(QStyle::CE_PushButton, option);
     p.setPen(palette().color(QPalette::ButtonText));
     p.setFont(captionFont());
-    p.drawText(captionRect(), Qt::AlignLeft | Qt::AlignBottom, text());
+    p.drawText(plusRect(), Qt::AlignLeft | Qt::AlignBottom, text());
+    if (!m_name.isEmpty()) {
+        p.setFont(font());
+        p.drawText(nameRect(), Qt::AlignLeft | Qt::AlignBottom, shownName());
+    }
 }
 
 } // namespace dm::gui

@@ -7,9 +7,10 @@ class QMimeData;
 
 namespace dm::gui {
 
-// One of the 33 keys over the keypad picture: its caption (the PLU bound to it) sits at
-// the bottom left, as on the scale's keys; it passes a drag over it on to be accepted,
-// takes a dropped goods row and tells a right click apart from a click.
+// One of the 33 keys over the keypad picture: its caption (the PLU bound to it, the
+// button's text) sits at the bottom left, as on the scale's keys, with the start of its
+// goods' name under it; it passes a drag over it on to be accepted, takes a dropped goods
+// row and tells a right click apart from a click.
 class KeypadKeyButton : public QPushButton {
     Q_OBJECT
 public:
@@ -21,6 +22,11 @@ public:
     // the caption would not fit otherwise, so that a PLU of eight digits shows whole.
     QRect captionRect() const;
     QFont captionFont() const;
+    // The goods' name, and the start of it that fits under the PLU (elided).
+    void setGoodsName(const QString& name);
+    QString goodsName() const { return m_name; }
+    QString shownName() const;
+    QRect nameRect() const; // the line under the PLU
 
 signals:
     void dragOver(int key, QDragMoveEvent* event); // entering and moving; accept to take it
@@ -35,7 +41,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect plusRect() const; // the line of the PLU
     int m_key;
+    QString m_name;
 };
 
 } // namespace dm::gui

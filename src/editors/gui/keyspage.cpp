@@ -151,17 +151,30 @@ void KeysPage::report(const QString& text) {
         QMessageBox::critical(this, LangText(u"Text", u"ErrorData", u"Error"), text);
 }
 
-void KeysPage::setCaption(int key, const QString& caption) {
-    Keys[key - 1]->setText(caption);
+void KeysPage::setCaption(int key, qint64 plu, const QString& name) {
+    Keys[key - 1]->setText(keyCaption(plu));
+    if (auto* button = qobject_cast<KeypadKeyButton*>(Keys[key - 1]))
+        button->setGoodsName(plu > 0 ? name : QString());
+}
+
+void KeysPage::showCaptions(int keypad) {
+    const KeypadPlus plus = keypadPlus(m_db->keys(), keypad);
+    for (int n = 1; n <= kKeyCount; ++n)
+        setCaption(n, plus[n - 1], keyGoodsName(plus[n - 1], m_db->products()));
 }
 
 void KeysPage::ShowKeypad(int keypad) {
     if (!m_db || !m_db->isOpen())
         return;
-    const KeypadPlus plus = keypadPlus(m_db->keys(), keypad);
-    for (int n = 1; n <= kKeyCount; ++n)
-        setCaption(n, keyCaption(plus[n - 1]));
-    ProductNameDisplay->setText(shownKeypadNameLine(plus[0], m_db->products()));
+    showCaptions(keypad);
+    ProductNameDisplay->setText(
+        shownKeypadNameLine(keypadPlus(m_db->keys(), keypad)[0], m_db->products()));
+}
+
+void KeysPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_db && m_db->isOpen() && shell().DataLoaded && currentKeypad() > 0)
+        showCaptions(currentKeypad());
 }
 
 void KeysPage::ClearKeypad(int keypad) {
@@ -175,7 +188,7 @@ void KeysPage::ClearKeypad(int keypad) {
         return;
     }
     for (int n = 1; n <= kKeyCount; ++n)
-        setCaption(n, QString());
+        setCaption(n, 0, QString());
     ProductNameDisplay->setText(keyNotSetLine(1));
 }
 
@@ -237,10 +250,8 @@ void KeysPage::Key1DragDrop(int key, const QMimeData* data) {
         report(e.text());
         return;
     }
-    ProductNameDisplay->setText(goods->name.isNull()
-                                    ? QString()
-                                    : u'#' + QString::number(key) + u' ' + goods->name.toString());
-    setCaption(key, keyCaption(goods->plu));
+    ProductNameDisplay->setText(keyGoodsLine(key, goods->plu, goods->name.toString()));
+    setCaption(key, goods->plu, goods->name.toString());
 }
 
 void KeysPage::Key1MouseDown(int key, Qt::MouseButton button) {
@@ -248,7 +259,7 @@ void KeysPage::Key1MouseDown(int key, Qt::MouseButton button) {
     if (button != Qt::RightButton || !m_db || !m_db->isOpen() || keypad < 1 || key < 1 ||
         key > kKeyCount)
         return;
-    setCaption(key, QString());
+    setCaption(key, 0, QString());
     ProductNameDisplay->setText(keyNotSetLine(key));
     try {
         setKey(m_db->keys(), keypad, key, 0);

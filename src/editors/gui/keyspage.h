@@ -79,9 +79,14 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The names on the keys are read again: goods may have been renamed or deleted on
+    // the goods page meanwhile.
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void setCaption(int key, const QString& caption);
+    // The key's PLU and the name of its goods.
+    void setCaption(int key, qint64 plu, const QString& name);
+    void showCaptions(int keypad);
     void report(const QString& text);
     void startGoodsDrag();
 
