@@ -4,6 +4,8 @@
 #include "cli/passoptions.h"
 #include "comm/discovery.h"
 
+#include <mutex>
+
 namespace dm::cli {
 
 namespace {
@@ -14,21 +16,35 @@ int runDiscover(Context& ctx, Args& args) {
     args.expectEmpty();
 
     DiscoveryOptions& options = pass.discovery;
+    // The serial probes report from a thread of their own.
+    std::mutex printing;
+    const auto note = [&ctx, &printing](const QString& line) {
+        const std::lock_guard lock(printing);
+        ctx.err << line << Qt::endl;
+    };
     if (verbose) {
-        options.onBroadcast = [&ctx](const QString& address) {
-            ctx.err << "broadcast " << address << Qt::endl;
+        options.onBroadcast = [note](const QString& address) {
+            note(QStringLiteral("broadcast ") + address);
         };
-        options.onBroadcastFailed = [&ctx](const QString& address, const QString& error) {
-            ctx.err << "broadcast " << address << " failed: " << error << Qt::endl;
+        options.onBroadcastFailed = [note](const QString& address, const QString& error) {
+            note(QStringLiteral("broadcast %1 failed: %2").arg(address, error));
+        };
+        options.onSerialProbe = [note](int port, const QString& device) {
+            note(QStringLiteral("probe COM%1 %2").arg(port).arg(device));
+        };
+        options.onConsoleSkipped = [note](int port, const QString& device) {
+            note(QStringLiteral("not probed, the system console: COM%1 %2").arg(port).arg(device));
         };
         if (options.serialPortMap)
-            options.serialPortMap = [read = options.serialPortMap, &ctx] {
+            options.serialPortMap = [read = options.serialPortMap, note] {
                 const SerialPortMap map = read();
-                ctx.err << "serial ports";
+                QString line = QStringLiteral("serial ports");
                 for (int n = 1; n <= SerialPortMap::PortCount; ++n)
                     if (!map.devicePath(n).isEmpty())
-                        ctx.err << " COM" << n << '=' << map.devicePath(n);
-                ctx.err << Qt::endl;
+                        line += QStringLiteral(" COM%1=%2").arg(n).arg(map.devicePath(n));
+                if (!map.probesPorts())
+                    line += QStringLiteral(" (none probed)");
+                note(line);
                 return map;
             };
     }

@@ -25,6 +25,10 @@ PassOptions takePassOptions(const Context& ctx, Args& args) {
         if (!ok || seconds < 0 || seconds > 3600)
             throw UsageError{QStringLiteral("--seconds needs a number from 0 to 3600")};
         o.discovery.listenMs = int(seconds * 1000);
+        // The same wait for a serial port's answer, which runs beside the listening, so
+        // that the pass lasts about N seconds (at most the link's own limit).
+        o.discovery.serialTimings.firstByteMs =
+            qMin(o.discovery.serialTimings.firstByteMs, o.discovery.listenMs);
         o.passOptionGiven = true;
     }
     const QStringList named = args.takeAll(QStringLiteral("--interface"));

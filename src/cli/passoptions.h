@@ -9,8 +9,8 @@
 namespace dm::cli {
 
 // What `discover` and the `--found` transfers share: the options of their discovery pass
-// (--seconds N, --interface ADDRESS/MASK..., --no-serial) and the serial ports named by
-// --serial-ports LIST.
+// (--seconds N, which also bounds the wait for each serial port's answer, --interface
+// ADDRESS/MASK..., --no-serial) and the serial ports named by --serial-ports LIST.
 struct PassOptions {
     // The interfaces, the listening time, and unless --no-serial the serial port map
     // read at the start of the pass.

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QUdpSocket>
 
+#include <thread>
+
 #include <sys/socket.h>
 
 namespace dm {
@@ -120,19 +122,63 @@ void probeSerialPort(int n, const DiscoveryOptions& options, const std::function
         addFound(found, QStringLiteral("COM") + QString::number(n), *mode);
 }
 
-// The serial ports of this pass: those of a freshly read map, which becomes the links'
-// map.
+// The serial ports of this pass: the probed ones of a freshly read map, which becomes
+// the links' map, less the system console.
 QList<int> serialPortsOfPass(const DiscoveryOptions& options) {
     QList<int> ports;
     if (!options.serialPortMap)
         return ports;
     const SerialPortMap map = options.serialPortMap();
     setActiveSerialPortMap(map);
-    for (int n = 1; n <= SerialPortMap::PortCount; ++n)
-        if (!map.devicePath(n).isEmpty())
-            ports.append(n);
+    for (int n : map.probedPorts()) {
+        const QString device = map.devicePath(n);
+        if (options.isConsole && options.isConsole(device)) {
+            if (options.onConsoleSkipped)
+                options.onConsoleSkipped(n, device);
+            continue;
+        }
+        ports.append(n);
+    }
     return ports;
 }
+
+// The serial probes of a pass on a thread of their own, joined when the object goes.
+class SerialProbes {
+public:
+    SerialProbes(const DiscoveryOptions& options, const std::function<bool()>& stop)
+        : m_ports(serialPortsOfPass(options)) {
+        if (m_ports.isEmpty())
+            return;
+        m_thread = std::thread([this, &options, stop] {
+            for (int port : m_ports) {
+                if (stop && stop())
+                    return;
+                if (options.onSerialProbe)
+                    options.onSerialProbe(port, activeSerialPortMap().devicePath(port));
+                probeSerialPort(port, options, stop, m_found);
+            }
+        });
+    }
+    ~SerialProbes() { join(); }
+    SerialProbes(const SerialProbes&) = delete;
+    SerialProbes& operator=(const SerialProbes&) = delete;
+
+    // Waits for the probes to end; what they found.
+    const FoundScales& found() {
+        join();
+        return m_found;
+    }
+
+private:
+    void join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QList<int> m_ports;
+    FoundScales m_found;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -183,21 +229,20 @@ QString scaleModeWord(QChar mode) {
 FoundScales runDiscoveryPass(const DiscoveryOptions& options, const std::function<bool()>& stop) {
     FoundScales found;
     auto stopped = [&] { return stop && stop(); };
+    // A silent port keeps its probe waiting for seconds; that wait runs beside the
+    // listening on the network instead of after it.
+    SerialProbes serial(options, stop);
     const QSet<QString> own = ownAddresses();
     const QList<InterfaceAddress> interfaces =
         options.interfaces ? options.interfaces() : QList<InterfaceAddress>();
     for (const InterfaceAddress& iface : interfaces) {
         if (stopped())
-            return found;
+            break;
         listenOnInterface(iface, options, own, stop, found);
     }
-    if (stopped())
-        return found;
-    for (int port : serialPortsOfPass(options)) {
-        if (stopped())
-            return found;
-        probeSerialPort(port, options, stop, found);
-    }
+    const FoundScales& onPorts = serial.found();
+    for (qsizetype i = 0; i < onPorts.addresses.size(); ++i)
+        addFound(found, onPorts.addresses[i], quint8(onPorts.modes[i].at(0).unicode()));
     return found;
 }
 

@@ -49,9 +49,13 @@ struct DiscoveryOptions {
     std::function<QList<InterfaceAddress>()> interfaces = ListInterfaces;
     // Read at the start of every pass, so that a port plugged in while the program runs
     // is probed at the next one: the COMn-to-device map, which becomes the map of every
-    // serial link, and whose ports with a device are probed. Unset: no serial port is
-    // probed.
+    // serial link, and whose probed ports are probed. Unset: no serial port is probed.
     std::function<SerialPortMap()> serialPortMap;
+    // Whether a device is the system console, which is never probed whatever the map
+    // says.
+    std::function<bool(const QString& device)> isConsole = [](const QString& device) {
+        return isSystemConsole(device);
+    };
     QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
     quint16 port = ScaleLink::DefaultTcpPort;
     LinkTimings serialTimings;
@@ -59,12 +63,18 @@ struct DiscoveryOptions {
     // the system's reason (diagnostics).
     std::function<void(const QString&)> onBroadcast;
     std::function<void(const QString& address, const QString& error)> onBroadcastFailed;
+    // Told of each serial port before it is probed, and of one passed over because its
+    // device is the system console (diagnostics; called from the probing thread).
+    std::function<void(int port, const QString& device)> onSerialProbe;
+    std::function<void(int port, const QString& device)> onConsoleSkipped;
 };
 
-// One discovery pass: the Identify broadcast on each interface with listening, then
-// the serial probes. One entry per address, with the mode of its first answer: a scale
-// that answers twice, or through two interfaces, is one scale. An interface whose
-// broadcast cannot be sent finds nothing that pass. Ends early, with what it has, when
+// One discovery pass: the Identify broadcast on each interface with listening and,
+// beside it on a thread of their own, the serial probes, so that the pass lasts as long
+// as the longer of the two. The network's scales come first in the result, then the
+// serial ones. One entry per address, with the mode of its first answer: a scale that
+// answers twice, or through two interfaces, is one scale. An interface whose broadcast
+// cannot be sent finds nothing that pass. Ends early, with what it has, when
 // stopRequested() turns true.
 FoundScales runDiscoveryPass(const DiscoveryOptions& options,
                              const std::function<bool()>& stopRequested = {});

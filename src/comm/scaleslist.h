@@ -65,6 +65,50 @@ private:
     bool m_single;
 };
 
+// A scale's address as the user gives it, checked and in the form discovery reports:
+// a dotted IPv4 address (four numbers 0 to 255, written back without leading zeros) or
+// COM1 to COM9 (any case, written back in capitals). Surrounding spaces do not count.
+// Throws UserError naming the text and the two forms for anything else.
+QString CheckedScaleAddress(const QString& text);
+
+// A scale as the user adds or edits it by hand.
+struct ScaleEntry {
+    QString name;    // empty: the name a new scale gets ("New")
+    QString address; // checked by CheckedScaleAddress
+    QString keypad;  // the Name of a keypad; empty: the first keypad
+};
+
+// What the scales list knows of one scale, in list order.
+struct KnownScale {
+    QString name;
+    QString address;
+    QString keypad;
+    QString state;
+    bool addedByHand = false;
+};
+QList<KnownScale> KnownScales(Database& db);
+// Whether the list holds a scale added by hand: the transfer commands have a scale to
+// offer even before, or without, discovery finding one.
+bool HasScaleAddedByHand(Database& db);
+
+// Adds a scale by hand. When the list has a row of that address already (the scale
+// was found, or added before) that row takes the name and keypad and is kept as added
+// by hand, so an address is never listed twice; true when a row was added, false when
+// one was taken over. Throws UserError for a bad address or an unknown keypad, with the
+// list as it was.
+bool AddScaleByHand(Database& db, const ScaleEntry& entry);
+// Changes the scale of a visible row of the list. A changed address must be free, and
+// makes the row a scale added by hand (the address is the user's now). Throws UserError
+// as AddScaleByHand does, and when another row has the new address.
+void EditScale(Database& db, int row, const ScaleEntry& entry);
+// Removes every row of the address; how many there were.
+int RemoveScale(Database& db, const QString& address);
+
+// The scales a transfer command offers: those found, in the found order with their
+// modes, then the scales added by hand that were not found, in list order with no mode.
+// The index of the first of those is found.addresses.size().
+FoundScales OfferedScales(Database& db, const FoundScales& found);
+
 // The question before a scale leaves the list.
 QString DeleteScaleCaption();
 QString DeleteScaleQuestion(const QString& name, const QString& address);

@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "db/dbtexts.h"
+#include "db/schema.h"
 #include "db/sqlitefile.h"
 
 #include <QHash>
@@ -37,9 +38,12 @@ void Database::open(const QString& path) {
     try {
         // Refuse a file that is a database, but not one of ours, before reading anything.
         const QStringList present = db.tables();
-        for (const DataSet* ds : all) {
+        for (const DataSet* ds : all)
             if (!present.contains(ds->table(), Qt::CaseInsensitive))
                 throw DataError(dbtext::tableMissing(path, ds->table()));
+        // A file made before a column came gets it now.
+        schema::addMissingColumns(db);
+        for (const DataSet* ds : all) {
             const QSqlRecord rec = db.record(ds->table());
             for (const QString& f : ds->fields())
                 if (rec.indexOf(f) < 0)

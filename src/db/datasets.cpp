@@ -48,7 +48,7 @@ KeysDataSet::KeysDataSet(QObject* parent)
 
 ScalesDataSet::ScalesDataSet(QObject* parent)
     : DataSet(QStringLiteral("ScalesSettings"),
-              fieldList({u"ID", u"Name", u"IP", u"State", u"Keypad"}), parent) {}
+              fieldList({u"ID", u"Name", u"IP", u"State", u"Keypad", u"AddedByHand"}), parent) {}
 
 TotalsDataSet::TotalsDataSet(QObject* parent)
     : DataSet(QStringLiteral("Totals"),

@@ -48,7 +48,7 @@ public:
 class ScalesDataSet : public DataSet {
     Q_OBJECT
 public:
-    enum Column { ID, Name, IP, State, Keypad };
+    enum Column { ID, Name, IP, State, Keypad, AddedByHand };
     explicit ScalesDataSet(QObject* parent = nullptr);
 };
 

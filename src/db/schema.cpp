@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <limits>
 
@@ -94,11 +95,17 @@ std::vector<Table> buildTables() {
                  {{QStringLiteral("Keys_ID"), QStringLiteral("ID")}},
                  false});
 
-    t.push_back(
-        {QStringLiteral("ScalesSettings"),
-         {autoId(), text(u"Name", 255), text(u"IP", 50), text(u"State", 50), text(u"Keypad", 255)},
-         {},
-         true});
+    // AddedByHand is 1 for a scale the user added by its address: it is offered for
+    // transfers whether discovery finds it or not.
+    Column byHand = integer(u"AddedByHand");
+    byHand.minimum = 0;
+    byHand.maximum = 1;
+    byHand.addedLater = true;
+    t.push_back({QStringLiteral("ScalesSettings"),
+                 {autoId(), text(u"Name", 255), text(u"IP", 50), text(u"State", 50),
+                  text(u"Keypad", 255), byHand},
+                 {},
+                 true});
 
     t.push_back({QStringLiteral("Totals"),
                  {autoId(), text(u"Scales", 50), text(u"IP", 50), integer(u"PLU"),
@@ -199,6 +206,21 @@ void createSchema(const QSqlDatabase& db) {
         for (const QString& sql : createStatements())
             execText(db, sql, QString());
     });
+}
+
+void addMissingColumns(const QSqlDatabase& db) {
+    const QStringList present = db.tables();
+    for (const Table& t : tables()) {
+        if (!present.contains(t.name, Qt::CaseInsensitive))
+            continue;
+        const QSqlRecord record = db.record(t.name);
+        for (const Column& c : t.columns)
+            if (c.addedLater && record.indexOf(c.name) < 0)
+                execText(db,
+                         QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                             .arg(quoted(t.name), quoted(c.name), sqlite::columnTypeSql(c)),
+                         t.name);
+    }
 }
 
 void fillTemplateRows(const QSqlDatabase& db) {

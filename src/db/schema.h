@@ -34,6 +34,9 @@ struct Column {
     qint64 minimum = 0; // accepted range of integer columns
     qint64 maximum = 0;
     bool templateOnly = false; // in the file, never read or written by the program
+    // Came after the first files were made: a file without it gets it, empty, when
+    // opened.
+    bool addedLater = false;
 
     bool isInteger() const {
         return type == ColumnType::AutoNumber || type == ColumnType::Integer ||
@@ -79,6 +82,11 @@ QStringList createStatements();
 // Creates the seven tables and their indexes on an open connection, in one transaction.
 // Throws DataError.
 void createSchema(const QSqlDatabase& db);
+
+// Adds to the tables of an older file the columns that came later, empty, so that the
+// file opens as a new one does. Tables the file lacks are left to the caller's checks.
+// Throws DataError when a column cannot be added (a file that cannot be written).
+void addMissingColumns(const QSqlDatabase& db);
 
 // Fills the rows every new database starts with: ticket lines 1 to 8, operators 0 to 8
 // and keypad 1 with its 33 keys. Throws DataError.

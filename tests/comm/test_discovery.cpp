@@ -1,4 +1,5 @@
 #include "app/inifile.h"
+#include "comm/comports.h"
 #include "comm/discovery.h"
 #include "platform/serialports.h"
 #include "scalefiles/totalsfile.h"
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,91 @@ TEST(SerialDiscovery, EveryPassReadsThePortMapAgain) {
     EXPECT_TRUE(waitFor([&] { return discovery.snapshot() == FoundScales(); }))
         << testing::PrintToString(discovery.snapshot());
     discovery.stop();
+}
+
+// The system console is never probed, whatever the map names: a scale on a port that
+// is the console is not asked, and the same port not being the console is.
+TEST(SerialDiscovery, TheSystemConsoleIsNeverProbed) {
+    PtyPair pair;
+    ASSERT_TRUE(pair.isValid());
+    SimProcess sim;
+    ASSERT_TRUE(
+        sim.start({QStringLiteral("--no-network"), QStringLiteral("--serial"), pair.second(),
+                   QStringLiteral("--mode"), QStringLiteral("1"), QStringLiteral("--log")}));
+    DiscoveryOptions o;
+    o.listenMs = 0;
+    o.interfaces = [] { return QList<InterfaceAddress>(); };
+    o.serialTimings.firstByteMs = 2000;
+    o.serialPortMap = [&pair] {
+        SerialPortMap map;
+        map.setDevicePath(3, pair.first());
+        return map;
+    };
+    QStringList skipped, probed;
+    o.onConsoleSkipped = [&](int port, const QString& device) {
+        skipped << QStringLiteral("COM%1 %2").arg(port).arg(device);
+    };
+    o.onSerialProbe = [&](int port, const QString&) { probed << QString::number(port); };
+
+    o.isConsole = [&pair](const QString& device) { return device == pair.first(); };
+    EXPECT_EQ(runDiscoveryPass(o), FoundScales());
+    EXPECT_EQ(skipped, QStringList{QStringLiteral("COM3 ") + pair.first()});
+    EXPECT_TRUE(probed.isEmpty());
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sim.output().contains(QStringLiteral("<- "))) << "the console was asked";
+
+    o.isConsole = [](const QString&) { return false; };
+    EXPECT_EQ(runDiscoveryPass(o), (FoundScales{{QStringLiteral("COM3")}, {QString(QChar(1))}}));
+    EXPECT_EQ(probed, QStringList{QStringLiteral("3")});
+    // The log that stayed empty above does show a request.
+    QString log;
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        log += sim.output();
+        return log.contains(QStringLiteral("<- "));
+    }));
+}
+
+// The serial probes run beside the listening on the network, neither before nor after
+// it: here the listening waits for a probe to begin and the probe for the listening to
+// begin (each for five seconds at most), and the pass still lists the network's scales
+// before the serial ones.
+TEST(SerialDiscovery, ProbesRunBesideTheListening) {
+    PtyPair pair;
+    ASSERT_TRUE(pair.isValid());
+    SimProcess serial, network;
+    ASSERT_TRUE(serial.start({QStringLiteral("--no-network"), QStringLiteral("--serial"),
+                              pair.second(), QStringLiteral("--mode"), QStringLiteral("1")}));
+    ASSERT_TRUE(network.start({QStringLiteral("--address"), QStringLiteral("127.0.0.43"),
+                               QStringLiteral("--mode"), QStringLiteral("2")}));
+    std::atomic<bool> probing{false}, listening{false};
+    bool probeSawListening = false, listeningSawProbe = false;
+    DiscoveryOptions o;
+    o.listenMs = 300;
+    o.bindAddress = QHostAddress(QStringLiteral("127.0.0.42"));
+    o.serialTimings.firstByteMs = 2000;
+    o.serialPortMap = [&pair] {
+        SerialPortMap map;
+        map.setDevicePath(1, pair.first());
+        return map;
+    };
+    o.isConsole = [](const QString&) { return false; };
+    o.onSerialProbe = [&](int, const QString&) {
+        probing = true;
+        probeSawListening = waitFor([&] { return listening.load(); }, 5000);
+    };
+    o.interfaces = [&] {
+        listening = true;
+        listeningSawProbe = waitFor([&] { return probing.load(); }, 5000);
+        return QList<InterfaceAddress>{
+            {QStringLiteral("127.0.0.43"), QStringLiteral("255.255.255.254")}};
+    };
+    const FoundScales found = runDiscoveryPass(o);
+    EXPECT_TRUE(listeningSawProbe);
+    EXPECT_TRUE(probeSawListening);
+    EXPECT_EQ(found, (FoundScales{{QStringLiteral("127.0.0.43"), QStringLiteral("COM1")},
+                                  {QString(QChar(2)), QString(QChar(1))}}));
 }
 
 // A child process run to its end, with what it wrote and the processor time it used.
@@ -545,6 +632,56 @@ TEST_F(NamespaceDiscovery, OnlyTheNamedSerialPortsAreProbed) {
     EXPECT_EQ(m.out.count(QStringLiteral("Uploading completed")), 2) << m.out.toStdString();
     for (const QTemporaryDir& d : files)
         EXPECT_TRUE(QFileInfo::exists(QDir(d.path()).filePath(QStringLiteral("RVT.dat"))));
+}
+
+// Key Probe of section Serial chooses the ports dmctl probes: "list", the ports named
+// there (a pseudo-terminal); "none", no port at all, while a scale on a named port is
+// still served when it is named by its address. Nothing goes to the network: the one
+// interface is on loopback, and nothing answers there.
+TEST(DmctlSerialProbe, ListedPortsOrNone) {
+    PtyPair pair;
+    ASSERT_TRUE(pair.isValid());
+    QTemporaryDir files;
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--no-network"), QStringLiteral("--serial"),
+                           pair.second(), QStringLiteral("--mode"), QStringLiteral("1"),
+                           QStringLiteral("--folder"), files.path()}));
+    ScratchProgramFolder folder;
+    const QString ini = folder.path(QStringLiteral("System/terminal.ini"));
+    const auto dmctl = [&](const QStringList& args) {
+        QProcess p;
+        p.start(folder.path(QStringLiteral("dmctl")),
+                QStringList{QStringLiteral("--language"), QStringLiteral("ENG")} + args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()) + u'|' +
+                                           QString::fromUtf8(p.readAllStandardError())};
+    };
+    const QStringList discover{QStringLiteral("discover"),
+                               QStringLiteral("--seconds"),
+                               QStringLiteral("0.5"),
+                               QStringLiteral("--interface"),
+                               QStringLiteral("127.0.0.44/255.255.255.254"),
+                               QStringLiteral("--verbose")};
+
+    writeFile(ini,
+              QStringLiteral("[Serial]\r\nProbe=list\r\nCOM2=%1\r\n").arg(pair.first()).toUtf8());
+    auto [code, text] = dmctl(discover);
+    EXPECT_EQ(code, 0) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("COM2 1 ZUN\n|"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("probe COM2 ") + pair.first())) << text.toStdString();
+
+    ASSERT_TRUE(writeIniValue(ini, QStringLiteral("Serial"), QStringLiteral("Probe"),
+                              QStringLiteral("none")));
+    std::tie(code, text) = dmctl(discover);
+    EXPECT_EQ(code, 0) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u'|')) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("probe COM"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(none probed)"))) << text.toStdString();
+
+    std::tie(code, text) =
+        dmctl({QStringLiteral("upload"), QStringLiteral("--scale"), QStringLiteral("COM2")});
+    EXPECT_EQ(code, 0) << text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(files.path()).filePath(QStringLiteral("RVT.dat"))));
 }
 
 // The options of a discovery pass go with --found alone, and a bad list of serial ports is

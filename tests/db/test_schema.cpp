@@ -62,7 +62,8 @@ TEST_F(TemplateFile, HasTheSevenTablesWithEveryColumn) {
         {QStringLiteral("Salesmen"), QStringLiteral("ID Name Password").split(u' ')},
         {QStringLiteral("KeyPads"), QStringLiteral("ID Name").split(u' ')},
         {QStringLiteral("Keys"), QStringLiteral("ID PLU").split(u' ')},
-        {QStringLiteral("ScalesSettings"), QStringLiteral("ID Name IP State Keypad").split(u' ')},
+        {QStringLiteral("ScalesSettings"),
+         QStringLiteral("ID Name IP State Keypad AddedByHand").split(u' ')},
         {QStringLiteral("Totals"),
          QStringLiteral("ID Scales IP PLU Name Type DayWeight DayNum MonthWeight MonthNum Last "
                         "Read")

@@ -1,9 +1,13 @@
 #include "app/gui/mainwindow.h"
 #include "app/gui/messagepanel.h"
 #include "app/gui/settingspage.h"
+#include "app/inifile.h"
+#include "comm/gui/scaleeditdialog.h"
 #include "comm/gui/scalesform.h"
 #include "comm/gui/scalesgroup.h"
+#include "comm/gui/serialprobebox.h"
 #include "comm/gui/transfercommands.h"
+#include "comm/scaleslist.h"
 #include "editors/gui/goodsdelegate.h"
 #include "editors/gui/goodspage.h"
 #include "editors/gui/totalspage.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,7 +34,7 @@ using namespace dm::test;
 
 namespace {
 
-// Scales of this file live on 127.0.0.70 to 127.0.0.74.
+// Scales of this file live on 127.0.0.70 to 127.0.0.74; nothing listens on .74.
 const QString kScale = QStringLiteral("127.0.0.70");
 
 void clickItem(QListWidget* list, int row) {
@@ -321,6 +326,81 @@ TEST_F(TransferWindowTest, ScalesGroupRefreshesAndDeletes) {
     EXPECT_FALSE(group->DeleteScalesButton->isEnabled());
 }
 
+// A scale added by hand that discovery did not find is offered with what a quick look
+// at it tells: Online when it takes a connection, Offline when refused, and a serial one
+// not tested.
+TEST_F(TransferWindowTest, ScalesAddedByHandAreOfferedWithAQuickLook) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--address"), QStringLiteral("127.0.0.73")}));
+    Database& db = form->database();
+    AddScaleByHand(db, {QStringLiteral("Near"), QStringLiteral("127.0.0.73"), QString()});
+    AddScaleByHand(db, {QStringLiteral("Far"), QStringLiteral("127.0.0.74"), QString()});
+    AddScaleByHand(db, {QStringLiteral("Back"), QStringLiteral("COM5"), QString()});
+    found({kScale});
+    QStringList settled;
+    whenShown(commands->scalesForm(), [&] {
+        QListWidget* list = commands->scalesForm()->ScalesList;
+        const auto texts = [list] {
+            QStringList out;
+            for (int i = 0; i < list->count(); ++i)
+                out << list->item(i)->text();
+            return out;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !texts().join(u'|').contains(QStringLiteral("checking")); }, 5000));
+        settled = texts();
+        QTest::mouseClick(commands->scalesForm()->CancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->goodsPage()->ReceiveProductsButton, Qt::LeftButton);
+    EXPECT_EQ(settled, (QStringList{
+                           QStringLiteral("Новые (IP: 127.0.0.70, Keypad: Keypad 1) QEL"),
+                           QStringLiteral("Near (IP: 127.0.0.73, Keypad: Keypad 1) Online"),
+                           QStringLiteral("Far (IP: 127.0.0.74, Keypad: Keypad 1) Offline"),
+                           QStringLiteral("Back (IP: COM5, Keypad: Keypad 1) not tested"),
+                       }));
+}
+
+// The serial ports choice of the scales group goes into section Serial of terminal.ini;
+// a list it cannot read is refused with the file as it was and the typing kept.
+TEST_F(TransferWindowTest, SerialPortsChoiceIsWrittenToTerminalIni) {
+    SerialProbeBox* box = form->settingsPage()->ScalesGroup->SerialProbeGroup;
+    box->systemPorts = [] { return QStringList{QStringLiteral("/dev/ttyUSB0")}; };
+    box->consoles = [] { return QStringList{QStringLiteral("/dev/ttyS0")}; };
+    const QString ini = folder.path(QStringLiteral("System/terminal.ini"));
+    box->load();
+    EXPECT_TRUE(box->AllPortsRadio->isChecked());
+    EXPECT_FALSE(box->PortsEdit->isEnabled());
+    EXPECT_EQ(box->ProbeInfoLabel->text(),
+              QStringLiteral("Probed: COM1 /dev/ttyUSB0\nNever probed, the system console: "
+                             "/dev/ttyS0"));
+
+    QTest::mouseClick(box->NoPortsRadio, Qt::LeftButton);
+    EXPECT_EQ(readIniValue(ini, QStringLiteral("Serial"), QStringLiteral("Probe")),
+              QStringLiteral("none"));
+    EXPECT_TRUE(
+        box->ProbeInfoLabel->text().startsWith(QStringLiteral("No serial port is probed.")));
+
+    QTest::mouseClick(box->ListedPortsRadio, Qt::LeftButton);
+    EXPECT_TRUE(box->PortsEdit->isEnabled());
+    box->PortsEdit->setText(QStringLiteral("COM2=/tmp/ttyA"));
+    box->PortsEditDone();
+    EXPECT_EQ(readIniValue(ini, QStringLiteral("Serial"), QStringLiteral("Probe")),
+              QStringLiteral("list"));
+    EXPECT_EQ(readIniValue(ini, QStringLiteral("Serial"), QStringLiteral("COM2")),
+              QStringLiteral("/tmp/ttyA"));
+    EXPECT_TRUE(box->ProbeInfoLabel->text().startsWith(QStringLiteral("Probed: COM2 /tmp/ttyA")));
+
+    const QByteArray before = readFile(ini);
+    box->PortsEdit->setText(QStringLiteral("COM2=/tmp/a, COM2=/tmp/b"));
+    box->PortsEditDone();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.value(0).startsWith(QStringLiteral("Serial ports not changed: ")))
+        << errors.value(0).toStdString();
+    errors.clear();
+    EXPECT_EQ(readFile(ini), before);
+    EXPECT_EQ(box->PortsEdit->text(), QStringLiteral("COM2=/tmp/a, COM2=/tmp/b"));
+}
+
 } // namespace
 
 // A download whose scale choice is cancelled still brings every page back in line with
@@ -413,4 +493,116 @@ TEST_F(TransferWindowTest, TypedGoodsCellIsStoredBeforeACommandStarts) {
         EXPECT_EQ(editor->text(), QStringLiteral("1"));
         QTest::keyClick(editor, Qt::Key_Escape);
     }
+}
+
+// A scale added by its address on loopback, where discovery finds nothing, in a window
+// whose first discovery pass has not ended: the transfer buttons come on as soon as the
+// scale is added, and the upload reaches it. The add dialog refuses a mistyped address
+// and keeps what was typed.
+TEST(TransferWindowByAddress, AScaleAddedByAddressReceivesAnUpload) {
+    const QString address = QStringLiteral("127.0.0.73");
+    QTemporaryDir scaleFiles;
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(
+        {QStringLiteral("--address"), address, QStringLiteral("--folder"), scaleFiles.path()}));
+    ScratchProgramFolder folder;
+    // Shown in the picture; this window's discovery probes no serial port at all.
+    writeFile(folder.path(QStringLiteral("System/terminal.ini")),
+              "[Serial]\r\nProbe=list\r\nCOM1=/dev/ttyUSB0\r\n");
+    QStringList errors;
+    currentLanguageFile().clear();
+    auto form = std::make_unique<TForm1>(ProgramFolder(folder.root()));
+    form->setErrorReporter([&errors](const QString& e) { errors << e; });
+    // A first pass that listens for a minute, on loopback where nothing answers.
+    DiscoveryOptions waiting;
+    waiting.listenMs = 60000;
+    waiting.bindAddress = QHostAddress(QStringLiteral("127.0.0.74"));
+    waiting.interfaces = [] {
+        return QList<InterfaceAddress>{
+            {QStringLiteral("127.0.0.74"), QStringLiteral("255.255.255.254")}};
+    };
+    form->discovery().setOptions(waiting);
+    form->FormCreate();
+    auto* panel = new TMessagePanel(form.get());
+    form->setMessagePanel(panel);
+    TransferCommands* commands = form->transferCommands();
+    commands->setMessagePanel(panel);
+    commands->reportError = [&errors](const QString& e) { errors << e; };
+    QStringList shown;
+    commands->makePauses = [&] { return std::make_unique<PanelWatch>(*panel, shown, nullptr); };
+    ScalesGroupBox* group = form->settingsPage()->ScalesGroup;
+    group->SerialProbeGroup->consoles = [] { return QStringList{QStringLiteral("/dev/ttyS0")}; };
+    form->show();
+    QTest::qWait(700);
+    EXPECT_FALSE(form->discovery().isDone());
+    for (QToolButton* b : form->transferButtons())
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    form->pageControl()->setCurrentIndex(TForm1::SettingsPageIndex);
+    QString refused;
+    bool stayedOpen = false;
+    whenShown(group->editDialog(), [&] {
+        ScaleEditDialog* dialog = group->editDialog();
+        dialog->NameEdit->setText(QStringLiteral("Kitchen"));
+        dialog->AddressEdit->setText(QStringLiteral("127.0.0"));
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+        refused = dialog->ErrorLabel->isVisible() ? dialog->ErrorLabel->text() : QString();
+        stayedOpen = dialog->isVisible() && dialog->NameEdit->text() == QStringLiteral("Kitchen");
+        dialog->AddressEdit->setText(address);
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(group->AddScalesButton, Qt::LeftButton);
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Not a scale address: \"127.0.0\"")))
+        << refused.toStdString();
+    EXPECT_TRUE(stayedOpen);
+
+    QAbstractItemModel* model = group->ScalesGrid->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, ScalesDataSet::IP).data().toString(), address);
+    EXPECT_EQ(model->index(0, ScalesDataSet::AddedByHand).data().toInt(), 1);
+    // Its state is what a look at it found.
+    commands->refreshScalesList();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model->index(0, ScalesDataSet::State).data().toString() ==
+                   QStringLiteral("Online");
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form->goodsPage()->TransmitProductsButton->isEnabled(); }, 2000));
+    EXPECT_FALSE(form->discovery().isDone());
+
+    // The picture of the scales group with the scale.
+    const QString dir =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("DM_SCREENSHOT_DIR"));
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        group->ScalesGrid->setColumnWidth(ScalesDataSet::Name, 150);
+        group->ScalesGrid->setColumnWidth(ScalesDataSet::IP, 110);
+        group->ScalesGrid->setColumnWidth(ScalesDataSet::State, 80);
+        group->ScalesGrid->setColumnWidth(ScalesDataSet::Keypad, 100);
+        ASSERT_TRUE(group->grab().toImage().save(dir + QStringLiteral("/scalesgroup.png")));
+    }
+
+    QStringList items;
+    whenShown(commands->scalesForm(), [&] {
+        TScalesForm* dialog = commands->scalesForm();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return dialog->ScalesList->item(0)->text().endsWith(QStringLiteral("Online")); },
+            5000));
+        items << dialog->ScalesList->item(0)->text();
+        clickItem(dialog->ScalesList, 0);
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->goodsPage()->TransmitProductsButton, Qt::LeftButton);
+    EXPECT_EQ(items,
+              QStringList{QStringLiteral("Kitchen (IP: 127.0.0.73, Keypad: Keypad 1) Online")});
+    EXPECT_TRUE(shown.contains(QStringLiteral("Uploading completed (Kitchen <127.0.0.73>)")))
+        << shown.join(u'\n').toStdString();
+    // No goods: an empty goods file, which makes no file on the scale.
+    for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(scaleFiles.path()).filePath(QString::fromLatin1(name))))
+            << name;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    form.reset();
 }

@@ -17,6 +17,7 @@
 #include "comm/comports.h"
 #include "comm/discovery.h"
 #include "comm/gui/transfercommands.h"
+#include "comm/scaleslist.h"
 #include "db/compaction.h"
 #include "db/database.h"
 #include "db/dbtexts.h"
@@ -474,8 +475,9 @@ void TForm1::HelpButtonClick() {
 }
 
 void TForm1::Timer1Timer() {
-    // The transfer buttons wait for the end of the first discovery pass.
-    if (!m_discovery->isDone())
+    // The transfer buttons wait for the end of the first discovery pass, unless a scale
+    // added by hand is there to be served.
+    if (!m_discovery->isDone() && !HasScaleAddedByHand(*m_db))
         return;
     for (QToolButton* b : transferButtons())
         b->setEnabled(true);

@@ -72,6 +72,14 @@ void TScalesForm::setItems(const QStringList& items) {
     m_ticks = ScaleChoiceTicks(int(items.size()), SingleScaleChoice);
 }
 
+void TScalesForm::setItemText(int index, const QString& text) {
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_items[index] = text;
+    if (QListWidgetItem* item = ScalesList->item(index))
+        item->setText(text);
+}
+
 void TScalesForm::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);

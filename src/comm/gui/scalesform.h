@@ -25,6 +25,9 @@ public:
     QString OkCaption;
     // The items the next showing lists (PrepareScaleChoice), none ticked.
     void setItems(const QStringList& items);
+    // Changes the text of one item, shown or not (the state of a scale as a look at it
+    // comes back); its tick stays.
+    void setItemText(int index, const QString& text);
     // The indexes of the ticked items, in list order.
     QList<int> tickedItems() const { return m_ticks.ticked(); }
 

@@ -3,6 +3,9 @@
 #include "app/errors.h"
 #include "app/gui/toolbar.h"
 #include "app/langtext.h"
+#include "comm/gui/commandguard.h"
+#include "comm/gui/scaleeditdialog.h"
+#include "comm/gui/serialprobebox.h"
 #include "comm/scaleslist.h"
 #include "db/database.h"
 
@@ -40,11 +43,23 @@ public:
     }
 };
 
+// The AddedByHand column reads "by hand" or "found".
+class AddedByHandDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        return value.toInt() == 1 ? LangText(u"Settings", u"AddedByHand", u"by hand")
+                                  : LangText(u"Settings", u"AddedFound", u"found");
+    }
+};
+
 ScalesGroupBox::ScalesGroupBox(QWidget* parent) : QGroupBox(parent) {
     setObjectName(QStringLiteral("ScalesGroup"));
     auto* bar = makePageToolBar(this, QStringLiteral("ScalesToolBar"));
     RefreshScalesButton =
         addToolButton(bar, QStringLiteral("RefreshScalesButton"), Picture::Refresh);
+    AddScalesButton = addToolButton(bar, QStringLiteral("AddScalesButton"), Picture::New);
+    EditScalesButton = addToolButton(bar, QStringLiteral("EditScalesButton"), Picture::Export);
     DeleteScalesButton = addToolButton(bar, QStringLiteral("DeleteScalesButton"), Picture::Delete);
     ScalesGrid = new QTableView(this);
     ScalesGrid->setObjectName(QStringLiteral("ScalesGrid"));
@@ -56,15 +71,26 @@ ScalesGroupBox::ScalesGroupBox(QWidget* parent) : QGroupBox(parent) {
     ScalesGrid->horizontalHeader()->setSectionsClickable(false);
     m_keypadDelegate = new KeypadPickDelegate(ScalesGrid);
     ScalesGrid->setItemDelegateForColumn(ScalesDataSet::Keypad, m_keypadDelegate);
+    ScalesGrid->setItemDelegateForColumn(ScalesDataSet::AddedByHand,
+                                         new AddedByHandDelegate(ScalesGrid));
     ScalesGrid->installEventFilter(this);
+    SerialProbeGroup = new SerialProbeBox(this);
+    SerialProbeGroup->reportError = [this](const QString& text) { report(text); };
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(ScalesGrid, 1);
+    layout->addWidget(SerialProbeGroup);
 
     connect(RefreshScalesButton, &QToolButton::clicked, this,
             &ScalesGroupBox::RefreshScalesButtonClick);
+    connect(AddScalesButton, &QToolButton::clicked, this, &ScalesGroupBox::AddScalesButtonClick);
+    connect(EditScalesButton, &QToolButton::clicked, this, &ScalesGroupBox::EditScalesButtonClick);
     connect(DeleteScalesButton, &QToolButton::clicked, this,
             &ScalesGroupBox::DeleteScalesButtonClick);
+}
+
+void ScalesGroupBox::setTerminalIni(const QString& path) {
+    SerialProbeGroup->setTerminalIni(path);
 }
 
 void ScalesGroupBox::applyLanguage() {
@@ -73,9 +99,12 @@ void ScalesGroupBox::applyLanguage() {
     };
     setTitle(t(u"Scales", u"Scales settings"));
     RefreshScalesButton->setText(t(u"Refresh", u"Refresh"));
+    AddScalesButton->setText(t(u"Add", u"Add"));
+    EditScalesButton->setText(t(u"Edit", u"Edit"));
     DeleteScalesButton->setText(t(u"Delete", u"Delete"));
-    m_titles = {t(u"Num", u"#"), t(u"Name", u"Name"), t(u"Connection", u"Connection"),
-                t(u"State", u"State"), t(u"Keypad", u"Keypad")};
+    m_titles = {t(u"Num", u"#"),       t(u"Name", u"Name"),     t(u"Connection", u"Connection"),
+                t(u"State", u"State"), t(u"Keypad", u"Keypad"), t(u"Added", u"Added")};
+    SerialProbeGroup->applyLanguage();
 }
 
 void ScalesGroupBox::attach(Database* db, ScaleDiscovery* discovery,
@@ -95,12 +124,15 @@ void ScalesGroupBox::attach(Database* db, ScaleDiscovery* discovery,
 void ScalesGroupBox::configureGrid() {
     if (!m_db || ScalesGrid->model() != &m_db->scales())
         return;
-    m_db->scales().setReadOnlyFields({QStringLiteral("IP"), QStringLiteral("State")});
+    // The address changes through the edit dialog, which checks it.
+    m_db->scales().setReadOnlyFields(
+        {QStringLiteral("IP"), QStringLiteral("State"), QStringLiteral("AddedByHand")});
     ScalesGrid->setColumnHidden(ScalesDataSet::ID, true);
     ScalesGrid->setColumnWidth(ScalesDataSet::Name, 300);
     ScalesGrid->setColumnWidth(ScalesDataSet::IP, 200);
     ScalesGrid->setColumnWidth(ScalesDataSet::State, 100);
     ScalesGrid->setColumnWidth(ScalesDataSet::Keypad, 200);
+    ScalesGrid->setColumnWidth(ScalesDataSet::AddedByHand, 100);
     if (m_keypadDelegate->names.isEmpty())
         m_keypadDelegate->names = KeypadNames(*m_db);
     // The grid's current row is the dataset's current row.
@@ -111,8 +143,10 @@ void ScalesGroupBox::configureGrid() {
                 [this](const QModelIndex& current) {
                     if (m_db && current.isValid())
                         m_db->scales().setCurrentRow(current.row());
+                    updateButtons();
                 });
     }
+    updateButtons();
 }
 
 QStringList ScalesGroupBox::keypadPickList() const {
@@ -135,15 +169,102 @@ void ScalesGroupBox::RefreshScalesList() {
             const DiscoveryHold hold(m_discovery, m_pause);
             const FoundScales found = m_found ? m_found() : FoundScales();
             result = dm::RefreshScalesList(*m_db, found.addresses);
+            checkScalesAddedByHand(found.addresses);
         }
         DeleteScalesButton->setEnabled(result.deleteEnabled);
         m_keypadDelegate->names = result.keypadNames;
-        const int row = m_db->scales().currentRow();
-        if (row >= 0 && ScalesGrid->model() == &m_db->scales())
-            ScalesGrid->setCurrentIndex(m_db->scales().index(row, ScalesDataSet::Name));
+        showCurrentScale();
     } catch (const UserError& e) {
         report(e.text());
     }
+    SerialProbeGroup->load();
+}
+
+void ScalesGroupBox::showCurrentScale() {
+    const int row = m_db->scales().currentRow();
+    if (row >= 0 && ScalesGrid->model() == &m_db->scales())
+        ScalesGrid->setCurrentIndex(m_db->scales().index(row, ScalesDataSet::Name));
+    updateButtons();
+}
+
+void ScalesGroupBox::checkScalesAddedByHand(const QStringList& found) {
+    QStringList addresses;
+    for (const KnownScale& scale : KnownScales(*m_db))
+        if (scale.addedByHand && !found.contains(scale.address) &&
+            !addresses.contains(scale.address))
+            addresses.append(scale.address);
+    m_check = std::make_unique<ConnectionCheck>(addresses, connectionCheckMs);
+    ConnectionCheck* check = m_check.get();
+    connect(check, &ConnectionCheck::checked, this, [this, check](int index, ScaleReach reach) {
+        scaleReached(check->addresses().value(index), reach);
+    });
+    check->start();
+}
+
+void ScalesGroupBox::scaleReached(const QString& address, ScaleReach reach) {
+    // A transfer that started meanwhile has the database to itself; the next refresh
+    // looks again.
+    if (reach != ScaleReach::Reachable || !m_db || !m_db->isOpen() || CommandGuard::isRunning())
+        return;
+    ScalesDataSet& scales = m_db->scales();
+    try {
+        for (int row = 0; row < scales.recordCount(); ++row)
+            if (scales.value(row, ScalesDataSet::IP).toString() == address)
+                scales.post(row, {{QStringLiteral("State"), ScaleOnlineText()}});
+    } catch (const UserError& e) {
+        report(e.text());
+    }
+}
+
+void ScalesGroupBox::updateButtons() {
+    EditScalesButton->setEnabled(currentScaleRow() >= 0);
+}
+
+ScaleEditDialog* ScalesGroupBox::editDialog() {
+    if (!m_editDialog)
+        m_editDialog = new ScaleEditDialog(this);
+    return m_editDialog;
+}
+
+void ScalesGroupBox::editScale(bool adding, const ScaleEntry& entry,
+                               const std::function<void(const ScaleEntry&)>& store) {
+    if (!m_db || !m_db->isOpen())
+        return;
+    ScaleEditDialog* dialog = editDialog();
+    dialog->prepare(adding, entry, KeypadNames(*m_db));
+    dialog->apply = store;
+    dialog->exec();
+    dialog->apply = nullptr;
+}
+
+void ScalesGroupBox::AddScalesButtonClick() {
+    editScale(true, {}, [this](const ScaleEntry& entry) {
+        AddScaleByHand(*m_db, entry);
+        showCurrentScale();
+        DeleteScalesButton->setEnabled(true);
+        // A scale added while the list is shown gets its look at once.
+        checkScalesAddedByHand(m_found ? m_found().addresses : QStringList());
+    });
+}
+
+void ScalesGroupBox::EditScalesButtonClick() {
+    const int row = currentScaleRow();
+    if (row < 0)
+        return;
+    ScalesDataSet& scales = m_db->scales();
+    const qint64 identity = scales.rowIdentity(row);
+    const ScaleEntry entry{scales.value(row, ScalesDataSet::Name).toString(),
+                           scales.value(row, ScalesDataSet::IP).toString(),
+                           scales.value(row, ScalesDataSet::Keypad).toString()};
+    editScale(false, entry, [this, identity](const ScaleEntry& changed) {
+        ScalesDataSet& set = m_db->scales();
+        const int current = set.rowOfIdentity(identity);
+        if (current < 0)
+            return;
+        EditScale(*m_db, current, changed);
+        set.setCurrentRow(set.rowOfIdentity(identity));
+        showCurrentScale();
+    });
 }
 
 void ScalesGroupBox::RefreshScalesButtonClick() {
@@ -180,26 +301,12 @@ void ScalesGroupBox::DeleteScalesButtonClick() {
         DeleteScalesButton->setEnabled(false);
 }
 
-void ScalesGroupBox::appendScaleRow() {
-    if (!m_db || !m_db->isOpen())
-        return;
-    try {
-        const int row = m_db->scales().append({});
-        if (row < 0)
-            return;
-        const QModelIndex name = m_db->scales().index(row, ScalesDataSet::Name);
-        ScalesGrid->setCurrentIndex(name);
-        ScalesGrid->edit(name);
-    } catch (const UserError& e) {
-        report(e.text());
-    }
-}
-
 bool ScalesGroupBox::eventFilter(QObject* watched, QEvent* event) {
-    // The grid takes new rows from the Insert key; it never deletes them by a key.
+    // The Insert key adds a scale as the Add button does: a new row always has an address
+    // that a scale can have. The grid never deletes rows by a key.
     if (watched == ScalesGrid && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert) {
-        appendScaleRow();
+        AddScalesButtonClick();
         return true;
     }
     return QGroupBox::eventFilter(watched, event);

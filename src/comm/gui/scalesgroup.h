@@ -1,6 +1,8 @@
 #pragma once
 
+#include "comm/connectioncheck.h"
 #include "comm/discovery.h"
+#include "comm/scaleslist.h"
 
 #include <QGroupBox>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 class QItemSelectionModel;
 
@@ -19,8 +22,11 @@ class Database;
 namespace dm::gui {
 
 class KeypadPickDelegate;
+class ScaleEditDialog;
+class SerialProbeBox;
 
-// The scales group of the settings page: the known scales with their keypads.
+// The scales group of the settings page: the known scales with their keypads, the
+// scales added, edited and removed by hand, and which serial ports discovery probes.
 class ScalesGroupBox : public QGroupBox {
     Q_OBJECT
 public:
@@ -34,6 +40,9 @@ public:
     void attach(Database* db, ScaleDiscovery* discovery, std::function<FoundScales()> found,
                 std::function<void(int ms)> pause);
 
+    // The terminal.ini whose section Serial the serial ports choice writes.
+    void setTerminalIni(const QString& path);
+
     // Column widths, the read-only columns and the Keypad pick list, after the grid has
     // its model (again).
     void configureGrid();
@@ -43,14 +52,23 @@ public:
     std::function<bool(const QString& caption, const QString& text)> ask;
     // Shows a refused edit of the grid or an error of the refresh.
     std::function<void(const QString&)> reportError;
+    // The time a scale added by hand gets to accept a connection in the look that
+    // follows a refresh.
+    int connectionCheckMs = 1500;
 
     QToolButton* RefreshScalesButton;
+    QToolButton* AddScalesButton;
+    QToolButton* EditScalesButton;
     QToolButton* DeleteScalesButton;
     QTableView* ScalesGrid;
+    SerialProbeBox* SerialProbeGroup;
+    ScaleEditDialog* editDialog();
 
 public slots:
     void RefreshScalesList();
     void RefreshScalesButtonClick();
+    void AddScalesButtonClick();
+    void EditScalesButtonClick();
     void DeleteScalesButtonClick();
 
 protected:
@@ -58,7 +76,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void appendScaleRow();
+    // Shows the add or edit dialog over the entry; store keeps what OK gives.
+    void editScale(bool adding, const ScaleEntry& entry,
+                   const std::function<void(const ScaleEntry&)>& store);
+    void showCurrentScale();
+    // A quick look at the scales added by hand that discovery did not find: those that
+    // accept a connection are Online.
+    void checkScalesAddedByHand(const QStringList& found);
+    void scaleReached(const QString& address, ScaleReach reach);
+    void updateButtons();
     int currentScaleRow() const;
     void report(const QString& text);
 
@@ -69,6 +95,8 @@ private:
     std::function<void(int)> m_pause;
     KeypadPickDelegate* m_keypadDelegate;
     QPointer<QItemSelectionModel> m_followed;
+    ScaleEditDialog* m_editDialog = nullptr;
+    std::unique_ptr<ConnectionCheck> m_check;
 };
 
 } // namespace dm::gui

@@ -5,6 +5,7 @@
 #include "app/gui/messagepanel.h"
 #include "app/gui/settingspage.h"
 #include "app/langtext.h"
+#include "comm/connectioncheck.h"
 #include "comm/download.h"
 #include "comm/gui/commandguard.h"
 #include "comm/gui/panelsink.h"
@@ -50,6 +51,7 @@ TransferCommands::TransferCommands(TForm1& form, Database& db, ScaleDiscovery& d
         &m_db, &m_discovery, [this] { return foundScales(); },
         [this](int ms) { makePauses()->pause(ms); });
     group->reportError = [this](const QString& text) { report(text); };
+    group->setTerminalIni(m_folder.terminalIni());
 }
 
 TransferCommands::~TransferCommands() = default;
@@ -117,20 +119,35 @@ void TransferCommands::DownloadTotalsButtonClick() {
     TotalsCommand();
 }
 
-std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& found, bool single,
+std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& offered,
+                                                          int firstNotFound, bool single,
                                                           const ChoiceTexts& texts) {
     TScalesForm* dialog = scalesForm();
     dialog->SingleScaleChoice = single;
     dialog->ChoiceTitle = texts.title;
     dialog->OkCaption = texts.ok;
     // Scales seen for the first time get their rows now, before anything is chosen.
-    dialog->setItems(PrepareScaleChoice(m_db, found));
+    QStringList items = PrepareScaleChoice(m_db, offered);
+    // The scales added by hand that discovery did not find show what a quick look at
+    // them tells, as it comes back, while the user chooses.
+    ConnectionCheck check(offered.addresses.mid(firstNotFound), connectionCheckMs);
+    for (qsizetype k = firstNotFound; k < items.size(); ++k)
+        items[k] += scaleReachText(ScaleReach::Checking);
+    dialog->setItems(items);
+    connect(&check, &ConnectionCheck::checked, dialog,
+            [dialog, items, firstNotFound](int index, ScaleReach reach) {
+                const int k = firstNotFound + index;
+                QString text = items.value(k);
+                text.chop(scaleReachText(ScaleReach::Checking).size());
+                dialog->setItemText(k, text + scaleReachText(reach));
+            });
+    check.start();
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     QStringList addresses;
     for (int k : dialog->tickedItems())
-        if (k < found.addresses.size())
-            addresses.append(found.addresses[k]);
+        if (k < offered.addresses.size())
+            addresses.append(offered.addresses[k]);
     return addresses;
 }
 
@@ -143,11 +160,14 @@ void TransferCommands::runOnChosenScales(
         TransferPauses& waits = *pauses;
         const DiscoveryHold hold(&m_discovery, [&waits](int ms) { waits.pause(ms); });
         const FoundScales found = foundScales();
-        if (found.addresses.isEmpty()) {
+        // Beside the scales found, those added by hand, found or not.
+        const FoundScales offered = OfferedScales(m_db, found);
+        if (offered.addresses.isEmpty()) {
             sink.showTroubleshooting(TroubleshootingLines(kind));
             return;
         }
-        const std::optional<QStringList> chosen = chooseScales(found, single, texts);
+        const std::optional<QStringList> chosen =
+            chooseScales(offered, int(found.addresses.size()), single, texts);
         if (!chosen)
             return;
         TransferSetup setup(m_db, m_folder.exportFolder(), sink, *pauses, m_form.notifier());

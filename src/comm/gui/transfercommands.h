@@ -54,6 +54,8 @@ public:
     std::function<std::unique_ptr<TransferPauses>()> makePauses;
     LinkTimings linkTimings;
     std::function<FoundScales()> foundScales;
+    // The time a scale added by hand gets to accept a connection while the dialog shows it.
+    int connectionCheckMs = 1500;
     std::function<void(const QString&)> reportError;
     std::function<void()> clearTotalsFilter;
 
@@ -75,9 +77,10 @@ private:
         QString title;
         QString ok;
     };
-    // Shows the dialog over the found scales; the chosen addresses, none when cancelled.
-    std::optional<QStringList> chooseScales(const FoundScales& found, bool single,
-                                            const ChoiceTexts& texts);
+    // Shows the dialog over the offered scales, those found first (the first of the others
+    // at index firstNotFound); the chosen addresses, none when cancelled.
+    std::optional<QStringList> chooseScales(const FoundScales& offered, int firstNotFound,
+                                            bool single, const ChoiceTexts& texts);
     // What every command shares: discovery held, the troubleshooting list when no scale
     // was found, the user's choice, the run, and the report of what failed.
     void runOnChosenScales(TroubleshootingFor kind, bool single,
