@@ -13,6 +13,8 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <functional>
+
 namespace dm::sqlite {
 
 namespace {
@@ -89,16 +91,18 @@ void removeConnection(const QString& name) {
     QSqlDatabase::removeDatabase(name);
 }
 
-bool vacuumInto(const QString& source, const QString& target, QString* error) {
-    const QString name = uniqueConnectionName(QStringLiteral("vacuum"));
+namespace {
+
+// Runs statements on a connection of their own to one file and closes it again; the
+// first failed statement, or a file that cannot be opened, gives the reason.
+bool runOnOwnConnection(const QString& path, bool readOnly, QString* error,
+                        const std::function<bool(QSqlQuery&)>& statements) {
+    const QString name = uniqueConnectionName(QStringLiteral("own"));
     QString reason;
     try {
-        // Read-only: compaction never writes to the original.
-        QSqlDatabase db = openConnection(name, source, true);
+        QSqlDatabase db = openConnection(name, path, readOnly);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("VACUUM INTO ?"));
-        q.addBindValue(QFileInfo(target).absoluteFilePath());
-        if (!q.exec())
+        if (!statements(q))
             reason = q.lastError().text();
     } catch (const DataError& e) {
         reason = e.text();
@@ -109,24 +113,24 @@ bool vacuumInto(const QString& source, const QString& target, QString* error) {
     return reason.isEmpty();
 }
 
+} // namespace
+
+bool vacuumInto(const QString& source, const QString& target, QString* error) {
+    // Read-only: a copy never writes to the original.
+    return runOnOwnConnection(source, true, error, [&](QSqlQuery& q) {
+        q.prepare(QStringLiteral("VACUUM INTO ?"));
+        q.addBindValue(QFileInfo(target).absoluteFilePath());
+        return q.exec();
+    });
+}
+
 bool vacuumInPlace(const QString& path, QString* error) {
-    const QString name = uniqueConnectionName(QStringLiteral("compact"));
-    QString reason;
-    try {
-        QSqlDatabase db = openConnection(name, path);
-        QSqlQuery q(db);
+    return runOnOwnConnection(path, false, error, [](QSqlQuery& q) {
         // The journal must reach the disk before the file is rewritten, whatever the
         // library's built-in default.
-        if (!q.exec(QStringLiteral("PRAGMA synchronous = FULL")) ||
-            !q.exec(QStringLiteral("VACUUM")))
-            reason = q.lastError().text();
-    } catch (const DataError& e) {
-        reason = e.text();
-    }
-    removeConnection(name);
-    if (!reason.isEmpty() && error)
-        *error = reason;
-    return reason.isEmpty();
+        return q.exec(QStringLiteral("PRAGMA synchronous = FULL")) &&
+               q.exec(QStringLiteral("VACUUM"));
+    });
 }
 
 } // namespace dm::sqlite

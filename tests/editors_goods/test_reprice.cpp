@@ -1,6 +1,4 @@
-#include "app/errors.h"
-#include "db/database.h"
-#include "db/sqlitefile.h"
+#include "../db/dbfixture.h"
 #include "editors/goodschecks.h"
 #include "editors/reprice.h"
 
@@ -29,14 +27,8 @@ PriceChange amount(const char* text) {
 
 // A fresh database file with goods stored as given, unchecked (as a file import of an
 // older version could have left them).
-class RepriceTest : public ::testing::Test {
+class RepriceTest : public test::DbFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("Base.sqlite"));
-        createTemplateDatabase(path);
-        db.open(path);
-    }
     qint64 add(qint64 plu, const QString& name, const QString& price,
                const QString& barcode = QString()) {
         const int row = db.products().append({{QStringLiteral("PLU"), plu},
@@ -54,14 +46,6 @@ protected:
             out << q.value(0).toString() + u'=' + q.value(1).toString();
         return out;
     }
-    void exec(const QString& sql) {
-        QSqlQuery q(db.connection());
-        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-    }
-
-    QTemporaryDir dir;
-    QString path;
-    Database db;
 };
 
 } // namespace
