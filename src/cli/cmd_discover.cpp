@@ -1,8 +1,11 @@
-// dmctl discover: one discovery pass, one line per answer.
+// dmctl discover: one discovery pass, one line per answer (plain words, or a JSON object).
 #include "cli/cli.h"
 
 #include "cli/passoptions.h"
 #include "comm/discovery.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <mutex>
 
@@ -10,9 +13,27 @@ namespace dm::cli {
 
 namespace {
 
+// One scale found: "ADDRESS MODE WORD" (no word for a mode that has none), or with json
+// {"address": ..., "mode": ..., "mode_word": ...} on one line ("" for no word).
+QString foundLine(const QString& address, QChar mode, bool json) {
+    const int code = int(mode.unicode());
+    const QString word = scaleModeWord(mode);
+    if (json) {
+        const QJsonObject o{{QStringLiteral("address"), address},
+                            {QStringLiteral("mode"), code},
+                            {QStringLiteral("mode_word"), word}};
+        return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+    QString line = address + u' ' + QString::number(code);
+    if (!word.isEmpty())
+        line += u' ' + word;
+    return line;
+}
+
 int runDiscover(Context& ctx, Args& args) {
     PassOptions pass = takePassOptions(ctx, args);
     const bool verbose = args.takeFlag(QStringLiteral("--verbose"));
+    const bool json = args.takeFlag(QStringLiteral("--json"));
     args.expectEmpty();
 
     DiscoveryOptions& options = pass.discovery;
@@ -53,19 +74,16 @@ int runDiscover(Context& ctx, Args& args) {
     for (qsizetype i = 0; i < found.addresses.size(); ++i) {
         const QString m = found.modes.value(i);
         const QChar mode = m.isEmpty() ? QChar() : m[0];
-        ctx.out << found.addresses[i] << ' ' << int(mode.unicode());
-        const QString word = scaleModeWord(mode);
-        if (!word.isEmpty())
-            ctx.out << ' ' << word;
-        ctx.out << '\n';
+        ctx.out << foundLine(found.addresses[i], mode, json) << '\n';
     }
     return ExitOk;
 }
 
-const Registrar registrar{{QStringLiteral("discover"),
-                           QStringLiteral("discover [--seconds N] [--interface ADDRESS/MASK]... "
-                                          "[--no-serial] [--serial-ports LIST] [--verbose]"),
-                           runDiscover}};
+const Registrar registrar{
+    {QStringLiteral("discover"),
+     QStringLiteral("discover [--seconds N] [--interface ADDRESS/MASK]... "
+                    "[--no-serial] [--serial-ports LIST] [--verbose] [--json]"),
+     runDiscover}};
 
 } // namespace
 

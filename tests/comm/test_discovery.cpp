@@ -453,6 +453,36 @@ TEST_F(NamespaceDiscovery, FindsTheScalesInTheOrderOfTheirAnswers) {
     EXPECT_FALSE(err.contains(QStringLiteral("10.78.1"))) << err.toStdString();
 }
 
+// --json: one compact object per scale found. Two of the scales are played by one
+// simulator process, both answering the broadcast; the third has a mode without a word.
+TEST_F(NamespaceDiscovery, JsonGivesOneObjectPerScale) {
+    QTemporaryDir files;
+    startScale(2, {QStringLiteral("--address"), QStringLiteral("10.77.1.3"),
+                   QStringLiteral("--folder"), files.path(), QStringLiteral("--mode"),
+                   QStringLiteral("1")});
+    startScale(4, {QStringLiteral("--mode"), QStringLiteral("3"), QStringLiteral("--folder"),
+                   files.path()});
+
+    QProcess dmctl;
+    const QStringList command = dmctlInProgram(
+        {QStringLiteral("discover"), QStringLiteral("--seconds"), QStringLiteral("0.5"),
+         QStringLiteral("--no-serial"), QStringLiteral("--json")});
+    dmctl.start(command.first(), command.mid(1));
+    ASSERT_TRUE(dmctl.waitForFinished(20000));
+    const QString err = QString::fromUtf8(dmctl.readAllStandardError());
+    EXPECT_EQ(dmctl.exitCode(), 0) << err.toStdString();
+    // The answers of one process come in no fixed order.
+    QStringList lines = QString::fromUtf8(dmctl.readAllStandardOutput()).split(u'\n');
+    EXPECT_EQ(lines.takeLast(), QString()) << "the output ends with a line end";
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral(R"({"address":"10.77.1.2","mode":1,"mode_word":"ZUN"})"),
+                         QStringLiteral(R"({"address":"10.77.1.3","mode":1,"mode_word":"ZUN"})"),
+                         QStringLiteral(R"({"address":"10.77.1.4","mode":3,"mode_word":""})"),
+                     }))
+        << err.toStdString();
+}
+
 // An interface that is down but keeps its address cannot send the broadcast: that
 // interface finds nothing, without a word on standard error and without spinning, and
 // the other one finds its scale as usual.

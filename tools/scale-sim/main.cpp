@@ -1,5 +1,5 @@
-// scale-sim: one simulated scale on TCP port 5001, UDP discovery and, if asked, a
-// serial device. The options are listed by --help and in README.md.
+// scale-sim: simulated scales on TCP port 5001 and UDP discovery, one per address, and,
+// if asked, a serial device. The options are listed by --help and in README.md.
 #include "simscale.h"
 
 #include <QCommandLineParser>
@@ -34,7 +34,7 @@ QTextStream& logStream() {
 void logLine(const SimConfig& c, const QString& where, const QString& text) {
     if (!c.log)
         return;
-    logStream() << where << ' ' << text << Qt::endl;
+    logStream() << c.logPrefix << where << ' ' << text << Qt::endl;
 }
 
 QString replyText(const SimAction& a) {
@@ -92,8 +92,8 @@ private:
             if (a.reply.isEmpty())
                 continue;
             if (a.splitAt > 0) {
-                send(a.reply.left(a.splitAt), 0);
-                send(a.reply.mid(a.splitAt), m_scale.config().splitMs);
+                send(a.reply.left(a.splitAt), a.delayMs);
+                send(a.reply.mid(a.splitAt), a.delayMs + m_scale.config().splitMs);
             } else {
                 send(a.reply, a.delayMs);
             }
@@ -195,6 +195,87 @@ private:
     QUdpSocket* m_broadcast = nullptr;
 };
 
+// One scale of the process with what serves it on the network.
+struct ServedScale {
+    ServedScale(SimConfig config, QHostAddress a) : scale(std::move(config)), address(a) {}
+    SimScale scale;
+    QHostAddress address;
+    std::unique_ptr<QTcpServer> server;
+    std::unique_ptr<UdpResponder> udp;
+};
+
+// Listens on the scale's address: TCP connections and Identify datagrams. False with the
+// reason in error.
+bool serveNetwork(ServedScale& s, quint16 port, QString* error) {
+    s.server = std::make_unique<QTcpServer>();
+    if (!s.server->listen(s.address, port)) {
+        *error = QStringLiteral("cannot listen on %1:%2: %3")
+                     .arg(s.address.toString())
+                     .arg(port)
+                     .arg(s.server->errorString());
+        return false;
+    }
+    QTcpServer* server = s.server.get();
+    SimScale* scale = &s.scale;
+    QObject::connect(server, &QTcpServer::newConnection, server, [server, scale] {
+        while (QTcpSocket* socket = server->nextPendingConnection()) {
+            const QString where = QStringLiteral("[tcp %1:%2]")
+                                      .arg(socket->peerAddress().toString())
+                                      .arg(socket->peerPort());
+            logLine(scale->config(), where, QStringLiteral("connected"));
+            new StreamSession(*scale, socket, where, socket);
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    s.udp = std::make_unique<UdpResponder>(s.scale, nullptr);
+    QString reason;
+    if (!s.udp->listen(s.address, port, &reason)) {
+        *error = QStringLiteral("cannot bind UDP %1:%2: %3")
+                     .arg(s.address.toString())
+                     .arg(port)
+                     .arg(reason);
+        return false;
+    }
+    return true;
+}
+
+// The seed of the made-up sales when none is given: the same sales all day, and other
+// sales on another address.
+quint32 daySeed(const QHostAddress& address, quint16 port) {
+    const quint32 day = quint32(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt());
+    return day * 65599u + address.toIPv4Address() * 31u + port;
+}
+
+[[noreturn]] void usageError(const QString& text) {
+    QTextStream(stderr) << "scale-sim: " << text << "\n";
+    std::exit(2);
+}
+
+// The addresses given, each once; 0.0.0.0 (every address) when none is.
+QList<QHostAddress> addressesOf(const QCommandLineParser& p) {
+    const QStringList given = p.values(QStringLiteral("address"));
+    if (given.isEmpty())
+        return {QHostAddress(QHostAddress::AnyIPv4)};
+    QList<QHostAddress> out;
+    for (const QString& text : given) {
+        QHostAddress a;
+        if (!a.setAddress(text) || a.protocol() != QAbstractSocket::IPv4Protocol)
+            usageError(QStringLiteral("bad address ") + text);
+        if (out.contains(a))
+            usageError(QStringLiteral("--address %1 is given twice").arg(a.toString()));
+        out.append(a);
+    }
+    if (out.size() > 1) {
+        if (out.contains(QHostAddress(QHostAddress::AnyIPv4)))
+            usageError(QStringLiteral("--address 0.0.0.0 (every address) cannot be given with "
+                                      "other addresses"));
+        if (p.isSet(QStringLiteral("no-network")))
+            usageError(QStringLiteral("--no-network serves no address: give at most one "
+                                      "--address"));
+    }
+    return out;
+}
+
 int intOption(const QCommandLineParser& p, const QString& name, int def, int lo, int hi) {
     if (!p.isSet(name))
         return def;
@@ -215,22 +296,29 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("scale-sim"));
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Plays one scale for the data manager."));
+    p.setApplicationDescription(
+        QStringLiteral("Plays scales for the data manager: one per --address, all in this "
+                       "process."));
     p.addHelpOption();
     p.addOptions({
         {QStringLiteral("address"),
-         QStringLiteral("IPv4 address to serve TCP and UDP on (default 0.0.0.0)."),
+         QStringLiteral("IPv4 address to serve TCP and UDP on (default 0.0.0.0). Given more "
+                        "than once: one scale per address, each with its own folder "
+                        "<folder>/<address>, the options applying to every one."),
          QStringLiteral("ip")},
         {QStringLiteral("port"), QStringLiteral("Port (default 5001)."), QStringLiteral("n")},
         {QStringLiteral("no-network"), QStringLiteral("Serve the serial device only.")},
-        {QStringLiteral("serial"), QStringLiteral("Also serve this serial device."),
+        {QStringLiteral("serial"),
+         QStringLiteral("Also serve this serial device (with several addresses: as the scale "
+                        "of the first one)."),
          QStringLiteral("path")},
         {QStringLiteral("mode"),
          QStringLiteral("Mode code, byte 16 of the Identify answer "
                         "(0..255, default 2)."),
          QStringLiteral("n")},
         {QStringLiteral("folder"),
-         QStringLiteral("Folder of the scale's files (default: current folder)."),
+         QStringLiteral("Folder of the scale's files (default: current folder); with several "
+                        "addresses, the folder of their folders."),
          QStringLiteral("dir")},
         {QStringLiteral("identify-size"),
          QStringLiteral("Length of the Identify answer (default 34)."), QStringLiteral("n")},
@@ -253,7 +341,13 @@ int main(int argc, char** argv) {
         {QStringLiteral("split-ms"),
          QStringLiteral("Pause between the two parts of a split reply (default 50)."),
          QStringLiteral("ms")},
-        {QStringLiteral("log"), QStringLiteral("Log every received frame to standard error.")},
+        {QStringLiteral("block-delay-ms"),
+         QStringLiteral("Wait before answering each WriteBlock, as a scale that writes the "
+                        "block to its memory (default 0; ReadBlock answers at once)."),
+         QStringLiteral("ms")},
+        {QStringLiteral("log"),
+         QStringLiteral("Log every received frame to standard error (with several addresses, "
+                        "each line starting with the scale's address).")},
         {QStringLiteral("demo-totals"),
          QStringLiteral("Hold a Totals.dat of N made-up sales of the goods in the folder (or of "
                         "goods of its own), written at start and after every goods upload."),
@@ -276,6 +370,7 @@ int main(int argc, char** argv) {
     c.faultAt = intOption(p, QStringLiteral("fault-at"), 0, 0, 1 << 30);
     c.lateMs = intOption(p, QStringLiteral("late-ms"), 6000, 0, 600000);
     c.splitMs = intOption(p, QStringLiteral("split-ms"), 50, 0, 600000);
+    c.blockDelayMs = intOption(p, QStringLiteral("block-delay-ms"), 0, 0, 600000);
     c.log = p.isSet(QStringLiteral("log"));
     c.demoTotals = intOption(p, QStringLiteral("demo-totals"), 0, 1, 100000);
     if (p.isSet(QStringLiteral("fault"))) {
@@ -302,59 +397,47 @@ int main(int argc, char** argv) {
         c.faultBlock = quint16(block);
     }
     const quint16 port = quint16(intOption(p, QStringLiteral("port"), 5001, 1, 65535));
-    QHostAddress address(QHostAddress::AnyIPv4);
-    if (p.isSet(QStringLiteral("address")) &&
-        !address.setAddress(p.value(QStringLiteral("address")))) {
-        QTextStream(stderr) << "scale-sim: bad address " << p.value(QStringLiteral("address"))
-                            << "\n";
-        return 2;
-    }
+    const QList<QHostAddress> addresses = addressesOf(p);
+    const bool several = addresses.size() > 1;
+    const bool seedGiven = p.isSet(QStringLiteral("demo-seed"));
+    const quint32 seed = seedGiven ? quint32(intOption(p, QStringLiteral("demo-seed"), 0, 0,
+                                                       std::numeric_limits<int>::max()))
+                                   : 0;
 
-    // Unless a seed is given: the same sales all day, and other sales on another address.
-    const quint32 daySeed =
-        quint32(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt()) * 65599u +
-        address.toIPv4Address() * 31u + port;
-    c.demoSeed = p.isSet(QStringLiteral("demo-seed"))
-                     ? quint32(intOption(p, QStringLiteral("demo-seed"), 0, 0,
-                                         std::numeric_limits<int>::max()))
-                     : daySeed;
-    SimScale scale(c);
-    if (c.demoTotals > 0) {
+    // Each address its own scale; with several, each its own folder inside the one given.
+    std::vector<std::unique_ptr<ServedScale>> scales;
+    for (const QHostAddress& address : addresses) {
+        SimConfig own = c;
+        if (several) {
+            own.folder = QDir(c.folder).filePath(address.toString());
+            own.logPrefix = address.toString() + u' ';
+            if (!QDir().mkpath(own.folder)) {
+                QTextStream(stderr) << "scale-sim: cannot make the folder " << own.folder << "\n";
+                return 1;
+            }
+        }
+        own.demoSeed = seedGiven ? seed : daySeed(address, port);
+        scales.push_back(std::make_unique<ServedScale>(own, address));
+    }
+    for (auto& s : scales) {
+        if (c.demoTotals == 0)
+            break;
         QString line;
-        const bool written = scale.writeDemoTotals(&line);
+        const bool written = s->scale.writeDemoTotals(&line);
         QTextStream(stderr) << "scale-sim: " << line << Qt::endl;
         if (!written)
             return 1;
     }
     QStringList ready;
-    QString error;
-    std::unique_ptr<QTcpServer> server;
-    std::unique_ptr<UdpResponder> udp;
     if (!p.isSet(QStringLiteral("no-network"))) {
-        server = std::make_unique<QTcpServer>();
-        if (!server->listen(address, port)) {
-            QTextStream(stderr) << "scale-sim: cannot listen on " << address.toString() << ':'
-                                << port << ": " << server->errorString() << "\n";
-            return 1;
-        }
-        QObject::connect(server.get(), &QTcpServer::newConnection, [&] {
-            while (QTcpSocket* s = server->nextPendingConnection()) {
-                const QString where = QStringLiteral("[tcp %1:%2]")
-                                          .arg(s->peerAddress().toString())
-                                          .arg(s->peerPort());
-                logLine(c, where, QStringLiteral("connected"));
-                auto* session = new StreamSession(scale, s, where, s);
-                Q_UNUSED(session);
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        for (auto& s : scales) {
+            QString error;
+            if (!serveNetwork(*s, port, &error)) {
+                QTextStream(stderr) << "scale-sim: " << error << "\n";
+                return 1;
             }
-        });
-        udp = std::make_unique<UdpResponder>(scale, nullptr);
-        if (!udp->listen(address, port, &error)) {
-            QTextStream(stderr) << "scale-sim: cannot bind UDP " << address.toString() << ':'
-                                << port << ": " << error << "\n";
-            return 1;
+            ready << QStringLiteral("tcp %1:%2 udp").arg(s->address.toString()).arg(port);
         }
-        ready << QStringLiteral("tcp %1:%2 udp").arg(address.toString()).arg(port);
     }
     std::unique_ptr<QSerialPort> serial;
     if (p.isSet(QStringLiteral("serial"))) {
@@ -370,7 +453,8 @@ int main(int argc, char** argv) {
         serial->setParity(QSerialPort::NoParity);
         serial->setStopBits(QSerialPort::OneStop);
         serial->setFlowControl(QSerialPort::NoFlowControl);
-        new StreamSession(scale, serial.get(),
+        // With several addresses the first one's scale answers on the serial device.
+        new StreamSession(scales.front()->scale, serial.get(),
                           QStringLiteral("[serial %1]").arg(serial->portName()), serial.get());
         ready << QStringLiteral("serial %1").arg(serial->portName());
     }

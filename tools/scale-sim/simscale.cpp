@@ -179,7 +179,7 @@ QByteArray SimScale::writeBlock(const QByteArray& payload) {
             QString line;
             writeDemoTotals(&line);
             if (m_config.log)
-                QTextStream(stderr) << line << Qt::endl;
+                QTextStream(stderr) << m_config.logPrefix << line << Qt::endl;
         }
     }
     return replyFrame(quint8(ScaleCommand::WriteBlock), ack);
@@ -271,6 +271,8 @@ SimAction SimScale::handle(const DecodedFrame& f, int frameNumber, bool blockSee
     a.reply = answer(f);
     if (ScaleCommand(f.command) == ScaleCommand::Identify)
         a.delayMs = m_config.identifyDelayMs;
+    else if (ScaleCommand(f.command) == ScaleCommand::WriteBlock)
+        a.delayMs = m_config.blockDelayMs;
     bool faulty = m_config.faultAt == 0 || m_config.faultAt == frameNumber;
     if (m_config.faultKind != 0) {
         const auto block = blockOf(f);
@@ -284,7 +286,7 @@ SimAction SimScale::handle(const DecodedFrame& f, int frameNumber, bool blockSee
         a.reply.clear();
         break;
     case Fault::Late:
-        a.delayMs = m_config.lateMs;
+        a.delayMs = qMax(a.delayMs, m_config.lateMs);
         break;
     case Fault::Drop:
         a.reply.clear();

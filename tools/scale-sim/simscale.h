@@ -36,7 +36,12 @@ struct SimConfig {
     quint16 faultBlock = 0;
     int lateMs = 6000;
     int splitMs = 50;
+    // Wait before answering each WriteBlock, as a scale that writes the block to its
+    // memory first; ReadBlock answers at once.
+    int blockDelayMs = 0;
     bool log = false;
+    // Starts every log line: the scale's address when one process plays several.
+    QString logPrefix;
     // When above 0: the scale holds a Totals.dat of this many sales of its goods, made
     // at start and again whenever a goods file has been received in full.
     int demoTotals = 0;
