@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/langtext.h"
+#include "comm/fleettaker.h"
 #include "db/database.h"
 #include "db/dbtexts.h"
 #include "scalefiles/scalefileio.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSaveFile>
 
 #include <functional>
@@ -36,10 +38,10 @@ ScaleFileKind fileKindOf(FileKind kind) {
 // The answer to the request just sent. TCP: one wait. Serial: wait again while nothing
 // comes, until the give-up time since the request has passed. Replies to earlier
 // requests are thrown away on the way.
-QByteArray readReply(const TransferSetup& setup, ScaleLink& link, const QElapsedTimer& since) {
+QByteArray readReply(const ReceiveContext& context, ScaleLink& link, const QElapsedTimer& since) {
     QByteArray reply = link.readAnswer();
     if (link.address().isSerial())
-        while (reply.isEmpty() && since.elapsed() <= setup.serialReceiveGiveUpMs)
+        while (reply.isEmpty() && since.elapsed() <= context.serialReceiveGiveUpMs)
             reply = link.readAnswer();
     return reply;
 }
@@ -50,13 +52,13 @@ QByteArray readReply(const TransferSetup& setup, ScaleLink& link, const QElapsed
 }
 
 // The totals and goods messages come with their pause; the other kinds are silent.
-void reportAbsent(TransferSetup& setup, FileKind kind) {
+void reportAbsent(const ReceiveContext& context, FileKind kind) {
     if (kind != FileKind::Goods && kind != FileKind::Totals)
         return;
-    setup.sink.showMessage(kind == FileKind::Goods ? transfertext::goodsAbsent()
-                                                   : transfertext::totalsAbsent(),
-                           panelcolour::Pink);
-    setup.pauses.pause(2000);
+    context.sink.showMessage(kind == FileKind::Goods ? transfertext::goodsAbsent()
+                                                     : transfertext::totalsAbsent(),
+                             panelcolour::Pink);
+    context.pauses.pause(2000);
 }
 
 class ScaleTurn {
@@ -115,16 +117,16 @@ private:
 
 } // namespace
 
-qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind) {
+ReceivedFile ReceiveFileInto(const ReceiveContext& context, ScaleLink& link, FileKind kind) {
     const ScaleFileKind fileKind = fileKindOf(kind);
-    const QString path = ScaleFileForWriting(setup.exportFolder, fileKind);
+    const QString path = ScaleFileForWriting(context.folder, fileKind);
     const QString fileName = CanonicalScaleFileName(fileKind);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(LangText(u"Text", u"CannotWriteFile", u"Cannot write the file") +
                         QStringLiteral(": ") + QDir::toNativeSeparators(path));
 
-    TransferSink& sink = setup.sink;
+    TransferSink& sink = context.sink;
     sink.showProgress();
     qint64 written = 0;
     int done = 0;
@@ -134,12 +136,13 @@ qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind) {
             if (block > 0xFFFF)
                 throw LinkError(LangText(u"Text", u"TooManyBlocks", u"More than 65535 blocks") +
                                 QStringLiteral(": ") + fileName);
+            throwIfCancelled(context.cancel);
             QElapsedTimer since;
             since.start();
             if (!link.sendFrame(ScaleCommand::ReadBlock,
                                 readRequestPayload(quint8(kind), static_cast<quint16>(block))))
                 throw ScaleTurnError(transfertext::connectionLost(fileName));
-            const QByteArray reply = readReply(setup, link, since);
+            const QByteArray reply = readReply(context, link, since);
             const std::optional<quint8> code = replyCode(reply);
             if (!code) { // fewer than 6 bytes
                 if (!link.isOpen())
@@ -147,7 +150,8 @@ qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind) {
                 // Part of a file is never taken for the whole; the file keeps what it held
                 // before.
                 if (done < total)
-                    throw ScaleTurnError(transfertext::fileIncomplete(fileName, done, total));
+                    throw ScaleTurnError(transfertext::fileIncomplete(fileName, done, total),
+                                         TurnResult::Failed);
                 // No answer at all: what the request still brings could be taken for the
                 // answer to the next one, so the turn ends here.
                 if (reply.isEmpty())
@@ -157,7 +161,7 @@ qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind) {
             }
             if (*code == quint8(ReplyCode::FileAbsent)) {
                 sink.hideProgress();
-                reportAbsent(setup, kind);
+                reportAbsent(context, kind);
                 break;
             }
             const std::optional<BlockReply> part = parseBlockReply(reply);
@@ -187,7 +191,18 @@ qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind) {
                         QStringLiteral(": ") + QDir::toNativeSeparators(path) +
                         QStringLiteral(" (") + file.errorString() + u')');
     sink.hideProgress();
-    return written;
+    ReceivedFile received;
+    received.path = path;
+    received.bytes = written;
+    received.blocks = done;
+    received.totalBlocks = total;
+    return received;
+}
+
+qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind) {
+    const ReceiveContext context{setup.exportFolder, setup.sink, setup.pauses,
+                                 setup.serialReceiveGiveUpMs, nullptr};
+    return ReceiveFileInto(context, link, kind).bytes;
 }
 
 void DownloadFromScale(TransferSetup& setup, const QString& address, TransferOutcome& outcome) {
@@ -215,25 +230,76 @@ void DownloadFromScale(TransferSetup& setup, const QString& address, TransferOut
     });
 }
 
-void DownloadTotals(TransferSetup& setup, const QStringList& addresses, TransferOutcome& outcome) {
-    for (const QString& address : addresses) {
-        outcome.addScale(address, ScaleNameOf(setup.db, address));
-        ScaleTurn turn(setup, outcome.scales.last());
-        if (!turn.begin())
-            continue;
-        turn.run([&] {
-            const qint64 totals = turn.receive(FileKind::Totals);
-            if (totals > 0) {
-                const TotalsImportResult imported =
-                    ScaleFiles(setup.db, setup.exportFolder)
-                        .ImportTotalsFile(address,
-                                          FindScaleFile(setup.exportFolder, ScaleFileKind::Totals));
-                if (imported.alreadyStored > 0)
-                    turn.addLine(TotalsAlreadyStoredText(imported.alreadyStored));
-            }
-            return totals > 0;
-        });
+void RunTotalsTurn(TurnContext& turn) {
+    const FleetTarget& scale = turn.target();
+    TransferSink& sink = turn.sink();
+    TransferPauses& pauses = turn.pauses();
+    std::unique_ptr<ScaleLink> link = turn.connect();
+    if (!link) {
+        turn.ended(TurnResult::ConnectionFailed, turn.connectError(), false, false, QString());
+        return;
     }
+    turn.phase(TurnPhase::Transferring);
+    sink.showMessage(transfertext::downloadingData(scale.name, scale.address),
+                     panelcolour::SkyBlue);
+    pauses.pause(1000);
+
+    const QString folder =
+        QDir(turn.options().receiveFolder).filePath(QString::number(turn.index()));
+    QDir().mkpath(folder);
+    const ReceiveContext context{folder, sink, pauses, turn.options().serialReceiveGiveUpMs,
+                                 turn.cancelFlag()};
+    const QString fileName = CanonicalScaleFileName(ScaleFileKind::Totals);
+    const auto failed = [&](const QString& reason, TurnResult result) {
+        link->close();
+        link.reset();
+        sink.showMessage(QStringList{transfertext::downloadingError(), reason}, panelcolour::Pink);
+        pauses.pause(1000);
+        turn.ended(result, reason, true, false,
+                   result == TurnResult::Cancelled ? QString() : reason);
+    };
+    turn.setFile(fileName);
+    ReceivedFile received;
+    try {
+        received = ReceiveFileInto(context, *link, FileKind::Totals);
+    } catch (const ScaleTurnError& e) {
+        failed(e.text(), e.result());
+        return;
+    } catch (const TurnCancelled&) {
+        failed(transfertext::turnCancelled(), TurnResult::Cancelled);
+        return;
+    }
+    QByteArray bytes;
+    if (received.bytes > 0) {
+        QFile f(received.path);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+    }
+    turn.fileDone(
+        {fileName, received.bytes, received.blocks, received.totalBlocks, FileDigest(bytes)});
+    if (received.bytes <= 0) {
+        // No totals: the scale said so ("Totals is absent"), or sent an empty file.
+        link->close();
+        link.reset();
+        turn.ended(TurnResult::Failed, transfertext::totalsAbsent(), true, false, QString());
+        return;
+    }
+    // The taker imports the file in its own thread before the turn says it is done.
+    const FleetRun::Answer answer = turn.fileArrived(received.path);
+    link->close();
+    link.reset();
+    if (!answer.error.isEmpty()) {
+        sink.showMessage(QStringList{transfertext::downloadingError(), answer.error},
+                         panelcolour::Pink);
+        pauses.pause(1000);
+        turn.ended(TurnResult::Failed, answer.error, true, false, answer.error);
+        return;
+    }
+    sink.showMessage(QStringList{transfertext::downloadingCompleted(scale.name, scale.address)} +
+                         answer.lines,
+                     panelcolour::MoneyGreen);
+    pauses.pause(1000);
+    turn.ended(TurnResult::Completed, QString(), true, true, QString());
 }
 
 TransferOutcome RunDownload(TransferSetup& setup, const QString& address) {
@@ -253,9 +319,7 @@ TransferOutcome RunDownload(TransferSetup& setup, const QString& address) {
 }
 
 TransferOutcome RunTotals(TransferSetup& setup, const QStringList& addresses) {
-    TransferOutcome outcome;
-    DownloadTotals(setup, addresses, outcome);
-    return outcome;
+    return DriveRun(setup, PlanTotals(setup.db, addresses), TurnOperation::Totals, RunTotalsTurn);
 }
 
 } // namespace dm

@@ -46,6 +46,12 @@ struct TurnEvent {
     QString path;
     TurnResult result = TurnResult::Completed;
     QString error;
+    // Ended: what the run's outcome keeps of the turn (ScaleOutcome): whether the scale
+    // was reached, whether its completion was shown, and the reason shown under its error
+    // line (empty when the turn showed none).
+    bool connected = false;
+    bool completed = false;
+    QString shownError;
 };
 
 // One scale's row in the view of a run of several scales.
@@ -53,8 +59,8 @@ struct FleetRow {
     QString address;
     QString name;
     TurnPhase phase = TurnPhase::Waiting;
-    QString file;  // the file going now
-    int done = 0;  // its blocks done of total
+    QString file; // the file going now
+    int done = 0; // its blocks done of total
     int total = 0;
     QStringList message; // the last notice, on its colour
     QRgb colour = 0;
@@ -68,9 +74,9 @@ struct FleetRow {
 
 struct FleetSummary {
     int completed = 0;
-    int failed = 0;    // every other end but a cancel
+    int failed = 0; // every other end but a cancel
     int cancelled = 0;
-    int waiting = 0;   // not ended yet
+    int waiting = 0; // not ended yet
     // "Completed: 3, failed: 1, cancelled: 0", in the chosen language.
     QString text() const;
 };

@@ -130,6 +130,10 @@ QString goodsPartial(const QString& name, const QString& address, int taken, int
            QStringLiteral(" (") + named(name, u" ", u'<' + address + u'>') + u')';
 }
 
+QString turnCancelled() {
+    return LangText(u"Fleet", u"TurnCancelled", u"Cancelled by the user");
+}
+
 } // namespace transfertext
 
 namespace detail {

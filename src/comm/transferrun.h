@@ -3,11 +3,13 @@
 #include "app/errors.h"
 #include "comm/scalelink.h"
 #include "comm/transfersink.h"
+#include "db/transferjournal.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -15,7 +17,9 @@
 namespace dm {
 
 class Database;
+class FleetRun;
 class Notifier;
+struct TurnEvent;
 
 // Everything a transfer run works with. A run keeps no state outside its own call: the
 // links it opens, the files it makes in the export folder and the rows it writes.
@@ -34,6 +38,22 @@ struct TransferSetup {
     // A serial receive asks again while reads come back empty, until this long has
     // passed since the request (one silent read of the real timings already takes longer).
     int serialReceiveGiveUpMs = 4000;
+    // Links open at once in an upload or totals run (1: one scale after another, in the
+    // given order).
+    int jobs = 1;
+    // An upload leaves out of each scale's turn the files it last took whole.
+    bool changedOnly = false;
+    // The workers wait the fixed pauses (so a window shows each notice for its time)
+    // instead of the pause object.
+    bool workerPauses = false;
+    // The days the transfer journal keeps (below 1: every day).
+    int journalDays = 90;
+    // When given, each event of an upload or totals run goes here instead of being
+    // replayed on the sink and pauses (the window's rows of several scales, dmctl's lines
+    // of several scales at once).
+    std::function<void(const TurnEvent&)> present;
+    // Told of the run when it starts and with null when it has ended (to cancel it).
+    std::function<void(FleetRun*)> runStarted;
     // How a scale's address becomes a link; TCP port 5001 or the serial port.
     std::function<std::unique_ptr<ScaleLink>(const QString& address, const LinkTimings&)> makeLink =
         [](const QString& address, const LinkTimings& t) { return makeScaleLink(address, t); };
@@ -45,7 +65,25 @@ struct TransferSetup {
 class ScaleTurnError : public LinkError {
 public:
     using LinkError::LinkError;
+    // How the journal calls the end: no reply by default (an unanswered request, a link
+    // that went); a file that came only in part failed.
+    ScaleTurnError(const QString& text, TurnResult result) : LinkError(text), m_result(result) {}
+    TurnResult result() const { return m_result; }
+
+private:
+    TurnResult m_result = TurnResult::NoReply;
 };
+
+// The user cancelled the run: the turn ends after the block it was at.
+class TurnCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+// Throws TurnCancelled when the flag is given and set.
+inline void throwIfCancelled(const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load())
+        throw TurnCancelled();
+}
 
 // What became of each scale of a run, in the order served.
 struct ScaleOutcome {
@@ -60,6 +98,7 @@ struct TransferOutcome {
     QList<ScaleOutcome> scales;
     bool failed = false; // an error ended the run; error holds its text
     QString error;
+    QString journalError; // a turn could not be written to the transfer journal
 
     // Every scale was served to its completion message and nothing failed.
     bool allCompleted() const;
@@ -94,6 +133,8 @@ QString fileIncomplete(const QString& fileName, int received, int total);
 QString noAnswer(const QString& fileName, int block);
 // The line of an upload in which the scale took only part of the goods file.
 QString goodsPartial(const QString& name, const QString& address, int taken, int total);
+// The line that ends a cancelled turn.
+QString turnCancelled();
 } // namespace transfertext
 
 namespace detail {

@@ -1,5 +1,6 @@
 #include "comm/upload.h"
 
+#include "comm/fleettaker.h"
 #include "comm/scaleslist.h"
 
 #include "app/errors.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace dm {
 
@@ -60,28 +62,21 @@ QByteArray readBlockReply(ScaleLink& link, const QString& path, quint16 block) {
     return reply;
 }
 
-// Makes the keypad named in the scale's row (or the first keypad) current, and its file.
-QString makeKeypadFileFor(TransferSetup& setup, const QString& address) {
-    // The same choice the scale choice dialog shows for the scale.
-    KeypadsDataSet& keypads = setup.db.keypads();
-    if (!keypads.locate(QStringLiteral("Name"), KeypadOfScale(setup.db, address)))
-        keypads.first();
-    return ScaleFiles(setup.db, setup.exportFolder).WriteKeypadFile();
-}
+} // namespace
 
-void serveScale(TransferSetup& setup, ScaleOutcome& scale) {
-    std::unique_ptr<ScaleLink> link = detail::connectToScale(setup, scale);
-    if (!link)
+void RunUploadTurn(TurnContext& turn) {
+    const FleetTarget& scale = turn.target();
+    TransferSink& sink = turn.sink();
+    TransferPauses& pauses = turn.pauses();
+    std::unique_ptr<ScaleLink> link = turn.connect();
+    if (!link) {
+        turn.ended(TurnResult::ConnectionFailed, turn.connectError(), false, false, QString());
         return;
-    detail::notice(setup, transfertext::uploadingData(scale.name, scale.address),
-                   panelcolour::SkyBlue);
-    setup.pauses.pause(1000);
+    }
+    turn.phase(TurnPhase::Transferring);
+    sink.showMessage(transfertext::uploadingData(scale.name, scale.address), panelcolour::SkyBlue);
+    pauses.pause(1000);
 
-    const QDir folder(setup.exportFolder);
-    const auto fileOf = [&](ScaleFileKind kind) {
-        const QString found = FindScaleFile(setup.exportFolder, kind);
-        return found.isEmpty() ? folder.filePath(CanonicalScaleFileName(kind)) : found;
-    };
     // The goods result decides the completion message; the other files go out anyway.
     // A scale that took only part of the goods gets a line that says how much instead.
     // A lost connection or an unanswered block ends this scale's turn with its error line.
@@ -93,41 +88,69 @@ void serveScale(TransferSetup& setup, ScaleOutcome& scale) {
                                                             goodsBlocks.taken, goodsBlocks.total)}
                    : QStringList();
     };
+    const auto sendFile = [&](const PlannedFile& file) {
+        turn.setFile(file.name);
+        BlocksTaken taken;
+        JournalFile done{file.name, file.bytes, 0, file.blocks, file.digest};
+        try {
+            const UploadResult result =
+                SendFileBlocks(*link, file.path, file.kind, sink, &taken, turn.cancelFlag());
+            done.blocks = taken.taken;
+            turn.fileDone(done);
+            if (file.kind == FileKind::Goods) {
+                goods = result;
+                goodsBlocks = taken;
+            }
+        } catch (...) {
+            done.blocks = taken.taken;
+            turn.fileDone(done);
+            if (file.kind == FileKind::Goods)
+                goodsBlocks = taken;
+            throw;
+        }
+    };
     try {
-        goods = SendFileBlocks(*link, fileOf(ScaleFileKind::Goods), FileKind::Goods, setup.sink,
-                               &goodsBlocks);
-        SendFileBlocks(*link, fileOf(ScaleFileKind::Ticket), FileKind::Ticket, setup.sink);
-        SendFileBlocks(*link, fileOf(ScaleFileKind::Operators), FileKind::Operators, setup.sink);
-        CurrentRowKeeper keeper(setup.db.keypads());
-        const QString keypadFile = makeKeypadFileFor(setup, scale.address);
-        SendFileBlocks(*link, keypadFile, FileKind::Keypad, setup.sink);
+        for (const PlannedFile& file : scale.files)
+            sendFile(file);
     } catch (const ScaleTurnError& e) {
         link->close();
         link.reset();
-        setup.pauses.pause(1000);
-        detail::turnFailed(setup, scale, transfertext::uploadingError(), e, partialGoods());
-        setup.pauses.pause(2000);
+        pauses.pause(1000);
+        sink.showMessage(QStringList{transfertext::uploadingError(), e.text()} + partialGoods(),
+                         panelcolour::Pink);
+        pauses.pause(2000);
+        turn.ended(e.result(), e.text(), true, false, e.text());
+        return;
+    } catch (const TurnCancelled&) {
+        link->close();
+        link.reset();
+        sink.showMessage(
+            QStringList{transfertext::uploadingError(), transfertext::turnCancelled()} +
+                partialGoods(),
+            panelcolour::Pink);
+        turn.ended(TurnResult::Cancelled, transfertext::turnCancelled(), true, false, QString());
         return;
     }
 
     link->close();
     link.reset();
-    setup.pauses.pause(1000);
+    pauses.pause(1000);
     if (goods == UploadResult::Completed) {
-        setup.sink.showMessage(transfertext::uploadingCompleted(scale.name, scale.address),
-                               panelcolour::MoneyGreen);
-        scale.completed = true;
+        sink.showMessage(transfertext::uploadingCompleted(scale.name, scale.address),
+                         panelcolour::MoneyGreen);
+        pauses.pause(2000);
+        turn.ended(TurnResult::Completed, QString(), true, true, QString());
     } else {
-        setup.sink.showMessage(partialGoods(), panelcolour::Pink);
+        const QStringList line = partialGoods();
+        sink.showMessage(line, panelcolour::Pink);
+        pauses.pause(2000);
+        turn.ended(goods == UploadResult::Stopped ? TurnResult::Stopped : TurnResult::NoReply,
+                   line.join(u' '), true, false, QString());
     }
-    setup.sink.processEvents();
-    setup.pauses.pause(2000);
 }
 
-} // namespace
-
 UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind, TransferSink& sink,
-                            BlocksTaken* taken) {
+                            BlocksTaken* taken, const std::atomic<bool>* cancel) {
     const QByteArray data = readWholeFile(path);
     const qsizetype blocks = (data.size() + frame::MaxBlockData - 1) / frame::MaxBlockData;
     const auto total = static_cast<quint16>(blocks);
@@ -143,12 +166,13 @@ UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind,
             QByteArrayView(data).sliced(offset, qMin(frame::MaxBlockData, data.size() - offset));
         QByteArray reply;
         try {
+            throwIfCancelled(cancel);
             if (!link.sendFrame(ScaleCommand::WriteBlock,
                                 blockPayload(quint8(kind), total, static_cast<quint16>(i), part)))
                 connectionLost(path);
             sink.processEvents();
             reply = readBlockReply(link, path, static_cast<quint16>(i));
-        } catch (const ScaleTurnError&) {
+        } catch (...) {
             sink.hideProgress();
             throw;
         }
@@ -171,28 +195,32 @@ UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind,
     return UploadResult::Completed;
 }
 
-void UploadToScales(TransferSetup& setup, const QStringList& addresses, TransferOutcome& outcome) {
-    for (const QString& address : addresses) {
-        outcome.addScale(address, ScaleNameOf(setup.db, address));
-        serveScale(setup, outcome.scales.last());
-    }
-}
-
 TransferOutcome RunUpload(TransferSetup& setup, const QStringList& addresses) {
-    ScaleFiles files(setup.db, setup.exportFolder);
-    const auto make = [&](const QString& message, QString (ScaleFiles::*write)()) {
+    // The files of every scale, from one reading of the database, in a folder of the run.
+    const QTemporaryDir runFolder(QDir(setup.exportFolder).filePath(QStringLiteral("run-XXXXXX")));
+    if (!runFolder.isValid())
+        throw FileError(LangText(u"Text", u"CannotWriteFile", u"Cannot write the file") +
+                        QStringLiteral(": ") + QDir::toNativeSeparators(runFolder.path()));
+    UploadPlanner planner(setup.db, runFolder.path());
+    const auto make = [&](const QString& message, void (UploadPlanner::*step)()) {
         setup.sink.showMessage(message, panelcolour::SkyBlue);
-        (files.*write)();
+        (planner.*step)();
         setup.pauses.pause(1000);
     };
-    make(LangText(u"Text", u"MakingFile1", u"Goods file making..."), &ScaleFiles::WriteGoodsFile);
-    make(LangText(u"Text", u"MakingFile2", u"Ticket file making..."), &ScaleFiles::WriteTicketFile);
+    make(LangText(u"Text", u"MakingFile1", u"Goods file making..."), &UploadPlanner::makeGoods);
+    make(LangText(u"Text", u"MakingFile2", u"Ticket file making..."), &UploadPlanner::makeTicket);
     make(LangText(u"Text", u"MakingFile4", u"Salesmen file making..."),
-         &ScaleFiles::WriteOperatorsFile);
+         &UploadPlanner::makeOperators);
 
     TransferOutcome outcome;
     try {
-        UploadToScales(setup, addresses, outcome);
+        QList<FleetTarget> targets = planner.targets(addresses);
+        if (setup.changedOnly) {
+            const TransferJournal journal(setup.db);
+            for (FleetTarget& t : targets)
+                LeaveOutTakenFiles(t, journal.uploadState(t.address));
+        }
+        outcome = DriveRun(setup, std::move(targets), TurnOperation::Upload, RunUploadTurn);
     } catch (const std::exception& e) {
         outcome.failed = true;
         outcome.error = detail::errorText(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/fleetrun.h"
 #include "comm/transferrun.h"
 
 #include <QString>
@@ -30,24 +31,27 @@ struct BlocksTaken {
 // four sendings), a frame cannot be written or the link has gone (a short reply from a
 // closed connection is no answer, it is the end of the turn); the caller then closes the
 // link, so that nothing that comes late is read. taken, when given, follows the blocks
-// the scale takes, also when an error is thrown.
+// the scale takes, also when an error is thrown. When cancel is given and set, the next
+// block does not go: TurnCancelled is thrown.
 UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind, TransferSink& sink,
-                            BlocksTaken* taken = nullptr);
+                            BlocksTaken* taken = nullptr,
+                            const std::atomic<bool>* cancel = nullptr);
 
-// Sends the goods, ticket and operators files of the export folder to each address in
-// turn, then that scale's own keypad file (made from its ScalesSettings keypad, or the
-// first keypad), with every message and pause. A scale that took only part of the goods
-// (Stop, or a short reply) gets a line naming it and how many goods blocks it took of how
-// many, in place of its completion. A scale that cannot be reached gets its message and
-// the next one is served; so does one whose connection is lost or whose block goes
-// unanswered during its turn, with "Uploading error" and the reason (and the goods line,
-// when the goods came in part) instead of its completion. Any other error ends the run
-// and is thrown. The keypad list is back on its row after each scale.
-void UploadToScales(TransferSetup& setup, const QStringList& addresses, TransferOutcome& outcome);
+// One scale's turn of an upload, in its worker thread: the target's files in order (goods,
+// ticket lines, operators, its keypad), with every notice and pause. A scale that took
+// only part of the goods (Stop, or a short reply) gets a line naming it and how many goods
+// blocks it took of how many, in place of its completion; the other files go all the
+// same. A scale that cannot be reached gets its notice; one whose connection is lost or
+// whose block goes unanswered gets "Uploading error" and the reason (and the goods line,
+// when the goods came in part) instead of its completion.
+void RunUploadTurn(TurnContext& turn);
 
 // The upload once the targets are chosen: makes the goods, ticket and operators files
-// (an error there is thrown), then UploadToScales; an error during the run ends it with
-// "Uploading error" and is given in the outcome. The caller hides the panel afterwards.
+// from one reading of the database into a folder of the run (each with its notice and
+// pause), one keypad file per keypad the scales receive, then serves the scales
+// (setup.jobs at once); with setup.changedOnly each scale's turn leaves out what it
+// last took whole. An error before the scales are served ends the run with "Uploading
+// error" and is given in the outcome. The caller hides the panel afterwards.
 TransferOutcome RunUpload(TransferSetup& setup, const QStringList& addresses);
 
 } // namespace dm

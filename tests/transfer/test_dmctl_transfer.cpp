@@ -111,9 +111,10 @@ TEST(DmctlTransfer, UploadDownloadAndTotals) {
         {{QStringLiteral("upload"), scale, at(80)},
          0,
          QStringLiteral("Uploading completed (<127.0.0.80>)")},
+        // Several scales at once: each line behind its scale's address.
         {{QStringLiteral("upload"), scale, at(89), scale, at(80)},
          1,
-         QStringLiteral("Connection failed to scales (127.0.0.89)")},
+         QStringLiteral("127.0.0.89: Connection failed to scales (127.0.0.89)")},
         {{QStringLiteral("upload"), scale, at(82)}, 1, QStringLiteral("Uploading error")},
     });
 

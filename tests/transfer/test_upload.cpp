@@ -37,6 +37,21 @@ protected:
     QString exported(const char* name) const {
         return QDir(exportDir()).filePath(QString::fromLatin1(name));
     }
+    // A file as the database makes it now (the keypad file from the first keypad).
+    QByteArray made(const char* name) {
+        QTemporaryDir folder;
+        ScaleFiles files(db, folder.path());
+        const QString n = QString::fromLatin1(name);
+        if (n == QStringLiteral("products.dat"))
+            return readFile(files.WriteGoodsFile());
+        if (n == QStringLiteral("RVT.dat"))
+            return readFile(files.WriteTicketFile());
+        if (n == QStringLiteral("Salesmen.dat"))
+            return readFile(files.WriteOperatorsFile());
+        CurrentRowKeeper keeper(db.keypads());
+        db.keypads().first();
+        return readFile(files.WriteKeypadFile());
+    }
     // The notices and pauses of a run, in order, without the progress bar.
     QStringList noticesAndPauses() const {
         QStringList out;
@@ -202,26 +217,27 @@ TEST_F(UploadTest, StopInTheGoodsFileStillSendsTheOtherFiles) {
             goodsBlocks << f.section(QStringLiteral(" block "), 1).section(u' ', 0, 0);
     EXPECT_EQ(goodsBlocks, (QStringList{QStringLiteral("1/3"), QStringLiteral("2/3")}));
     for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"})
-        EXPECT_EQ(sim.file(QString::fromLatin1(name)), readFile(exported(name))) << name;
+        EXPECT_EQ(sim.file(QString::fromLatin1(name)), made(name)) << name;
 }
 
 TEST_F(UploadTest, AnErrorDuringTheRunEndsItWithUploadingError) {
     Sim& sim = startSim(at(57), QStringLiteral("error"));
     addScaleRow(QStringLiteral("Till"), at(57), QString());
-    // No keypad at all: the keypad file cannot be made for the scale.
+    // No keypad at all: the keypad file cannot be made for the scale. Every file is made
+    // before any scale is served, so the run ends before it sends anything.
     exec(QStringLiteral("DELETE FROM KeyPads"));
     db.keypads().refresh();
 
     const TransferOutcome outcome = RunUpload(setup(), {at(57), at(57)});
 
     EXPECT_TRUE(outcome.failed);
-    EXPECT_EQ(outcome.scales.size(), 1); // the second turn never began
+    EXPECT_TRUE(outcome.scales.isEmpty());
     ASSERT_FALSE(sink.notices().isEmpty());
     EXPECT_EQ(sink.notices().last(),
               QStringLiteral("pink: Uploading error / There is no keypad in the database"));
     EXPECT_EQ(sink.events.last(), QStringLiteral("pause 1000"));
-    // What went out before the error is at the scale.
-    EXPECT_EQ(sim.file(QStringLiteral("Salesmen.dat")), readFile(exported("Salesmen.dat")));
+    EXPECT_FALSE(sink.notices().contains(QStringLiteral("blue: Connecting...")));
+    EXPECT_TRUE(sim.frames(QStringLiteral("<- ")).isEmpty());
 }
 
 TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
@@ -266,7 +282,7 @@ TEST_F(UploadTest, ALostConnectionEndsThatScalesTurnWithAnError) {
         // Nothing went out after the drop.
         EXPECT_EQ(dropping.frames(QStringLiteral("<- "), c.dropAt).size(), c.dropAt);
     }
-    EXPECT_EQ(next.file(QStringLiteral("keyboard.dat")), readFile(exported("keyboard.dat")));
+    EXPECT_EQ(next.file(QStringLiteral("keyboard.dat")), made("keyboard.dat"));
 }
 
 // A scale that took only part of the goods is named with how many goods blocks it took,
@@ -328,10 +344,10 @@ TEST_F(UploadTest, AScaleThatTookPartOfTheGoodsIsNamedWithHowManyBlocks) {
         // What the scale stored: the goods blocks it was sent, and the other files only
         // when the turn went on.
         EXPECT_EQ(sim.file(QStringLiteral("products.dat")),
-                  readFile(exported("products.dat")).left(c.goodsStored));
+                  made("products.dat").left(c.goodsStored));
         for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"}) {
             EXPECT_EQ(sim.file(QString::fromLatin1(name)),
-                      c.otherFilesSent ? readFile(exported(name)) : QByteArray())
+                      c.otherFilesSent ? made(name) : QByteArray())
                 << name;
         }
     }
@@ -426,10 +442,9 @@ TEST_F(SerialUploadTest, ALateAnswerCountsOnlyForItsOwnBlock) {
         const bool whole = c.line.startsWith(QStringLiteral("green"));
         EXPECT_EQ(outcome.allCompleted(), whole) << outcome.error.toStdString();
         EXPECT_EQ(sink.notices().last(), c.line);
-        EXPECT_EQ(sim.file(QStringLiteral("products.dat")), readFile(exported("products.dat")));
+        EXPECT_EQ(sim.file(QStringLiteral("products.dat")), made("products.dat"));
         for (const char* name : {"RVT.dat", "Salesmen.dat", "keyboard.dat"})
-            EXPECT_EQ(sim.file(QString::fromLatin1(name)),
-                      whole ? readFile(exported(name)) : QByteArray())
+            EXPECT_EQ(sim.file(QString::fromLatin1(name)), whole ? made(name) : QByteArray())
                 << name;
         // Goods block 1 went out again while its answer was late.
         const qsizetype sendings =
@@ -455,7 +470,7 @@ TEST_F(SerialUploadTest, UploadToTheSimulatorOnAPort) {
     EXPECT_TRUE(
         sink.notices().contains(QStringLiteral("green: Uploading completed (Counter <COM1>)")));
     for (const char* name : {"products.dat", "RVT.dat", "Salesmen.dat", "keyboard.dat"})
-        EXPECT_EQ(sim.file(QString::fromLatin1(name)), readFile(exported(name))) << name;
+        EXPECT_EQ(sim.file(QString::fromLatin1(name)), made(name)) << name;
 }
 
 } // namespace
