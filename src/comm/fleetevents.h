@@ -53,8 +53,8 @@ struct FleetRow {
     QString address;
     QString name;
     TurnPhase phase = TurnPhase::Waiting;
-    QString file;  // the file going now
-    int done = 0;  // its blocks done of total
+    QString file; // the file going now
+    int done = 0; // its blocks done of total
     int total = 0;
     QStringList message; // the last notice, on its colour
     QRgb colour = 0;
@@ -68,9 +68,9 @@ struct FleetRow {
 
 struct FleetSummary {
     int completed = 0;
-    int failed = 0;    // every other end but a cancel
+    int failed = 0; // every other end but a cancel
     int cancelled = 0;
-    int waiting = 0;   // not ended yet
+    int waiting = 0; // not ended yet
     // "Completed: 3, failed: 1, cancelled: 0", in the chosen language.
     QString text() const;
 };

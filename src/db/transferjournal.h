@@ -46,15 +46,15 @@ struct JournalFile {
 
 // One turn of one scale in one run.
 struct JournalTurn {
-    qint64 id = 0;    // given when recorded
-    QString run;      // the same for every turn of one run
+    qint64 id = 0; // given when recorded
+    QString run;   // the same for every turn of one run
     QDateTime started;
     QDateTime ended;
     QString address;
-    QString name;     // the scale's name at the time, may be empty
+    QString name; // the scale's name at the time, may be empty
     TurnOperation operation = TurnOperation::Upload;
     TurnResult result = TurnResult::Completed;
-    QString error;    // the reason shown for a turn that did not complete
+    QString error;            // the reason shown for a turn that did not complete
     QList<JournalFile> files; // in the order they went
 };
 
