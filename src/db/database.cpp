@@ -4,6 +4,7 @@
 #include "db/dbtexts.h"
 #include "db/schema.h"
 #include "db/sqlitefile.h"
+#include "db/transferjournal.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -48,6 +49,13 @@ void Database::open(const QString& path) {
             for (const QString& f : ds->fields())
                 if (rec.indexOf(f) < 0)
                     throw DataError(dbtext::columnMissing(path, ds->table(), f));
+        }
+        // The transfer journal came later too. A file that cannot take it (one that
+        // cannot be written) still opens: the journal then reads empty, and recording a
+        // turn tries again and says why it cannot.
+        try {
+            journal::ensureTable(db);
+        } catch (const DataError&) {
         }
         m_products->open(db);
         m_ticket->open(db);

@@ -4,6 +4,7 @@
 #include "db/compaction.h"
 #include "db/database.h"
 #include "db/dbtexts.h"
+#include "db/transferjournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,6 +154,7 @@ void createTemplateDatabase(const QString& path) {
         QSqlDatabase db = sqlite::openConnection(name, tmp.fileName());
         schema::createSchema(db);
         schema::fillTemplateRows(db);
+        journal::ensureTable(db);
     } catch (const UserError& e) {
         sqlite::removeConnection(name);
         throw DataError(dbtext::createFailed(path, e.text()));

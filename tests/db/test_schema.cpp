@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(TemplateFile, HasTheSevenTablesWithEveryColumn) {
+TEST_F(TemplateFile, HasEveryTableWithEveryColumn) {
     // Written out by hand: the files must keep these names whatever the code says.
     const std::map<QString, QStringList> expected = {
         {QStringLiteral("Products"),
@@ -67,6 +67,9 @@ TEST_F(TemplateFile, HasTheSevenTablesWithEveryColumn) {
         {QStringLiteral("Totals"),
          QStringLiteral("ID Scales IP PLU Name Type DayWeight DayNum MonthWeight MonthNum Last "
                         "Read")
+             .split(u' ')},
+        {QStringLiteral("TransferJournal"),
+         QStringLiteral("ID Run Started Ended Address Name Operation Result Error Files")
              .split(u' ')},
     };
     const QStringList tables = conn.tables();
@@ -86,7 +89,9 @@ TEST_F(TemplateFile, HasTheSevenTablesWithEveryColumn) {
         indexes << r[0].toString();
     EXPECT_EQ(indexes, QStringList({QStringLiteral("Keys(Keys_ID)"),
                                     QStringLiteral("Products(Products_Barcode)"),
-                                    QStringLiteral("Products(Products_PLU)")}));
+                                    QStringLiteral("Products(Products_PLU)"),
+                                    QStringLiteral("TransferJournal(TransferJournal_Address_"
+                                                   "Started)")}));
 }
 
 TEST_F(TemplateFile, HoldsTheFirstRows) {
