@@ -16,7 +16,8 @@ struct TransferSettings {
     int journalDays = DefaultJournalDays;
 };
 TransferSettings ReadTransferSettings(const QString& terminalIni);
-// Throws FileError when the file cannot be written.
+// Throws FileError when the file cannot be written, UserError for a value out of range;
+// the file then stays as it was.
 void WriteTransferSettings(const QString& terminalIni, const TransferSettings& settings);
 
 } // namespace dm

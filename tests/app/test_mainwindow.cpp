@@ -166,6 +166,9 @@ const LanguageTexts kPageTexts[] = {
     {Place::Text, "MiscGroup", 0, "Settings", "Misc"},
     {Place::Text, "LangLabel", 0, "Settings", "Language"},
     {Place::Text, "AdminLabel", 0, "Settings", "Admin"},
+    {Place::Text, "TransferGroup", 0, "Settings", "Transfers"},
+    {Place::Text, "TransferJobsLabel", 0, "Settings", "TransferJobs"},
+    {Place::Text, "JournalDaysLabel", 0, "Settings", "JournalDays"},
 };
 
 // What the window shows at a place, or why it cannot be read.

@@ -328,6 +328,26 @@ const Entry kEntries[] = {
     {u"Text", u"ScaleKeptByHand", u"Scales kept as added by hand"},
     {u"Text", u"ScaleNotListed", u"No scales of that address in the list"},
     {u"Text", u"SerialListInvalid", u"Serial ports not changed"},
+    // The transfer settings, and the view of a run of several scales.
+    {u"Settings", u"Transfers", u"Transfers"},
+    {u"Settings", u"TransferJobs", u"Scales served at once"},
+    {u"Settings", u"JournalDays", u"Keep the transfer journal (days)"},
+    {u"Settings", u"TransfersNotSaved", u"Transfer settings not saved"},
+    {u"Settings", u"TransfersUnreadable", u"the file cannot be read"},
+    {u"Settings", u"TransfersRange", u"\"%1\" must be from 1 to %2"},
+    {u"RunView", u"TitleUpload", u"Uploading to the scales"},
+    {u"RunView", u"TitleTotals", u"Reading totals from the scales"},
+    {u"RunView", u"TitleDownload", u"Downloading from the scales"},
+    {u"RunView", u"TitleCheck", u"Checking the scales"},
+    {u"RunView", u"Name", u"Name"},
+    {u"RunView", u"Address", u"Address"},
+    {u"RunView", u"State", u"State"},
+    {u"RunView", u"Progress", u"Progress"},
+    {u"RunView", u"Message", u"Message"},
+    {u"RunView", u"Cancel", u"Cancel"},
+    {u"RunView", u"Cancelling", u"Cancelling..."},
+    {u"RunView", u"Close", u"Close"},
+    {u"RunView", u"ChangedOnly", u"Only the files that changed"},
 };
 
 // Values that stay as they are in every language: product and mode names, the number

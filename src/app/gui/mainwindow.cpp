@@ -100,6 +100,8 @@ TForm1::TForm1(const ProgramFolder& folder, QWidget* parent)
     manager->notice = [this](const QString& text) { showShortNotice(text); };
     manager->reload = [this] { ReloadAll(); };
     m_previews->reportError = report;
+    m_settings->TransferGroup->reportError = report;
+    m_settings->setTerminalIni(m_folder.terminalIni());
 }
 
 TForm1::~TForm1() {

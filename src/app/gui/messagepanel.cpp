@@ -82,15 +82,19 @@ TMessagePanel::TMessagePanel(QWidget* parent)
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     HelpButton = new QPushButton(this);
     HelpButton->setObjectName(QStringLiteral("HelpButton"));
-    for (QPushButton* b : {CloseButton, HelpButton}) {
+    CancelButton = new QPushButton(this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    for (QPushButton* b : {CloseButton, HelpButton, CancelButton}) {
         b->setFont(panelFont());
         b->setFixedSize(ButtonWidth, ButtonHeight);
         b->hide();
     }
     CloseButton->setDefault(true);
     HelpButton->setAutoDefault(false);
+    CancelButton->setAutoDefault(false);
     connect(CloseButton, &QPushButton::clicked, this, &TMessagePanel::CloseButtonClick);
     connect(HelpButton, &QPushButton::clicked, this, &TMessagePanel::HelpButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TMessagePanel::CancelButtonClick);
 
     applyColours(QColor(panelcolour::SkyBlue), QColor(panelcolour::Text));
     resize(100, 50);
@@ -102,18 +106,22 @@ void TMessagePanel::ShowMessagePanel(int width, int height, const QColor& panelC
                                      QStringList& lines) {
     HelpButton->setText(LangText(u"Message", u"HelpButton", u"Help"));
     CloseButton->setText(LangText(u"Message", u"CloseButton", u"Close"));
+    CancelButton->setText(LangText(u"RunView", u"Cancel", u"Cancel"));
 
     resize(width, height);
     applyColours(panelColour, textColour);
     MessageLabel->setText(lines.join(u'\n'));
-    const QSize size = messagePanelSize(MessageLabel->font(), lines, modal);
+    QSize size = messagePanelSize(MessageLabel->font(), lines, modal);
     // Emptied before the panel can wait, so that lines queued for the next message while
     // the modal form is up are not lost.
     lines.clear();
 
-    const Qt::Alignment horizontal = horizontalAlignment(alignment);
+    m_horizontal = horizontalAlignment(alignment);
+    // The modal form has Close and Help; a notice of a run has Cancel below its text.
+    m_cancelStrip = !modal && m_cancel;
+    CancelButton->setVisible(m_cancelStrip);
     if (modal) {
-        MessageLabel->setAlignment(horizontal | Qt::AlignTop);
+        MessageLabel->setAlignment(m_horizontal | Qt::AlignTop);
         resize(size);
         CloseButton->show();
         HelpButton->show();
@@ -127,7 +135,13 @@ void TMessagePanel::ShowMessagePanel(int width, int height, const QColor& panelC
     } else {
         CloseButton->hide();
         HelpButton->hide();
-        MessageLabel->setAlignment(horizontal | Qt::AlignVCenter);
+        m_stripWidening = 0;
+        if (m_cancelStrip) {
+            m_stripWidening = std::max(0, ButtonWidth + 2 * ButtonInset - size.width());
+            size += QSize(m_stripWidening, cancelStripHeight());
+        }
+        MessageLabel->setAlignment(m_horizontal |
+                                   (m_cancelStrip ? Qt::AlignTop : Qt::AlignVCenter));
         resize(size);
         setResult(QDialog::Accepted);
         // A notice must not take the keyboard from the window the user works in.
@@ -143,8 +157,52 @@ void TMessagePanel::hidePanel() {
     hide();
 }
 
+void TMessagePanel::setCancelHandler(std::function<void()> handler) {
+    m_cancel = std::move(handler);
+    CancelButton->setEnabled(bool(m_cancel));
+    // A notice up now gets (or loses) its button at once; the modal form keeps its own.
+    if (isVisible() && !CloseButton->isVisible())
+        showCancelStrip(bool(m_cancel));
+}
+
+void TMessagePanel::CancelButtonClick() {
+    if (!m_cancel || !CancelButton->isEnabled())
+        return;
+    CancelButton->setEnabled(false);
+    const std::function<void()> handler = m_cancel;
+    handler();
+}
+
+int TMessagePanel::cancelStripHeight() const {
+    return ButtonHeight + 2 * ButtonInset;
+}
+
+void TMessagePanel::showCancelStrip(bool shown) {
+    CancelButton->setVisible(shown);
+    if (shown == m_cancelStrip)
+        return;
+    m_cancelStrip = shown;
+    QSize panel = size();
+    if (shown) {
+        m_stripWidening = std::max(0, ButtonWidth + 2 * ButtonInset - panel.width());
+        panel += QSize(m_stripWidening, cancelStripHeight());
+    } else {
+        panel -= QSize(m_stripWidening, cancelStripHeight());
+        m_stripWidening = 0;
+    }
+    MessageLabel->setAlignment(m_horizontal | (shown ? Qt::AlignTop : Qt::AlignVCenter));
+    resize(panel);
+    if (ProgressBar1->isVisible())
+        ProgressBar1->setGeometry(progressBarGeometry(
+            panel - QSize(0, shown ? cancelStripHeight() : 0), ProgressBar1->height()));
+    centreOnScreen();
+}
+
 void TMessagePanel::placeProgressBar() {
-    ProgressBar1->setGeometry(progressBarGeometry(MessageLabel->size(), ProgressBar1->height()));
+    // Above the Cancel strip when there is one.
+    ProgressBar1->setGeometry(progressBarGeometry(
+        MessageLabel->size() - QSize(0, m_cancelStrip ? cancelStripHeight() : 0),
+        ProgressBar1->height()));
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -204,8 +262,10 @@ void TMessagePanel::layoutButtons() {
     const int y = height() - ButtonHeight - ButtonInset;
     HelpButton->move(ButtonInset, y);
     CloseButton->move(width() - ButtonWidth - ButtonInset, y);
+    CancelButton->move(width() - ButtonWidth - ButtonInset, y);
     HelpButton->raise();
     CloseButton->raise();
+    CancelButton->raise();
 }
 
 void TMessagePanel::centreOnScreen() {

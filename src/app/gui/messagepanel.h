@@ -39,6 +39,11 @@ public:
     void setProgressDone(int done);
     void hideProgressBar();
 
+    // A Cancel button along the bottom of a notice while a run goes: the handler is called
+    // once when it is pressed (the button then stays disabled). An empty handler hides the
+    // button. The notice grows by the button's strip; the modal form never shows it.
+    void setCancelHandler(std::function<void()> handler);
+
     QLabel* messageLabel() const { return MessageLabel; }
 
     // How Help hands its page to the browser (the desktop by default), and where it says
@@ -51,6 +56,7 @@ public:
 public slots:
     void CloseButtonClick();
     void HelpButtonClick();
+    void CancelButtonClick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,11 +65,19 @@ private:
     void applyColours(const QColor& panelColour, const QColor& textColour);
     void layoutButtons();
     void centreOnScreen();
+    // Shows or hides the Cancel strip of a notice, growing or shrinking the panel.
+    void showCancelStrip(bool shown);
+    int cancelStripHeight() const;
 
     QLabel* MessageLabel;
     QProgressBar* ProgressBar1;
     QPushButton* CloseButton;
     QPushButton* HelpButton;
+    QPushButton* CancelButton;
+    std::function<void()> m_cancel;
+    bool m_cancelStrip = false; // the panel's size includes the Cancel strip
+    int m_stripWidening = 0;    // and the width it added for the button
+    Qt::Alignment m_horizontal = Qt::AlignHCenter;
 };
 
 } // namespace dm

@@ -12,6 +12,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SettingsSheet"));
     ScalesGroup = new ScalesGroupBox(this);
     ManagerGroup = new ManagerGroupBox(this);
+    TransferGroup = new TransferSettingsBox(this);
     MiscGroup = new QGroupBox(this);
     MiscGroup->setObjectName(QStringLiteral("MiscGroup"));
     LangLabel = new QLabel(MiscGroup);
@@ -30,6 +31,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
 
     auto* right = new QVBoxLayout;
     right->addWidget(ManagerGroup, 1);
+    right->addWidget(TransferGroup);
     right->addWidget(MiscGroup);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(ScalesGroup, 1);
@@ -39,9 +41,14 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
 void SettingsPage::applyLanguage() {
     ScalesGroup->applyLanguage();
     ManagerGroup->applyLanguage();
+    TransferGroup->applyLanguage();
     MiscGroup->setTitle(LangText(u"Settings", u"Misc", u"Miscellaneous settings"));
     LangLabel->setText(LangText(u"Settings", u"Language", u"Language"));
     AdminLabel->setText(LangText(u"Settings", u"Admin", u"Administrative password"));
+}
+
+void SettingsPage::setTerminalIni(const QString& path) {
+    TransferGroup->setTerminalIni(path);
 }
 
 } // namespace dm::gui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/gui/transfersettingsbox.h"
 #include "comm/gui/scalesgroup.h"
 #include "db/gui/managergroup.h"
 
@@ -11,15 +12,19 @@
 
 namespace dm::gui {
 
-// The settings page (SettingsSheet): scales, database manager and the other settings.
+// The settings page (SettingsSheet): scales, database manager, transfers and the other
+// settings.
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsPage(QWidget* parent = nullptr);
     void applyLanguage();
+    // The terminal.ini the transfer settings are read from and written to.
+    void setTerminalIni(const QString& path);
 
     ScalesGroupBox* ScalesGroup;
     ManagerGroupBox* ManagerGroup;
+    TransferSettingsBox* TransferGroup;
     QGroupBox* MiscGroup;
     QLabel* LangLabel;
     QComboBox* LangCombo;

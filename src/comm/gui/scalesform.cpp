@@ -10,6 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace dm::gui {
 
 namespace {
@@ -35,8 +37,12 @@ TScalesForm::TScalesForm(QWidget* parent)
     ScalesList->setObjectName(QStringLiteral("ScalesList"));
     ScalesList->setItemDelegate(new ItemHeightDelegate(ScalesList));
     ScalesList->installEventFilter(this);
+    ChangedOnlyBox = new QCheckBox(ScalesGroup);
+    ChangedOnlyBox->setObjectName(QStringLiteral("ChangedOnlyBox"));
+    ChangedOnlyBox->hide();
     auto* groupLayout = new QVBoxLayout(ScalesGroup);
     groupLayout->addWidget(ScalesList);
+    groupLayout->addWidget(ChangedOnlyBox);
 
     const auto button = [this](const QString& name) {
         auto* b = new QPushButton(this);
@@ -72,6 +78,14 @@ void TScalesForm::setItems(const QStringList& items) {
     m_ticks = ScaleChoiceTicks(int(items.size()), SingleScaleChoice);
 }
 
+void TScalesForm::setInitialTicks(const QList<int>& indexes) {
+    m_initialTicks = indexes;
+}
+
+bool TScalesForm::changedOnly() const {
+    return OfferChangedOnly && ChangedOnlyBox->isChecked();
+}
+
 void TScalesForm::setItemText(int index, const QString& text) {
     if (index < 0 || index >= m_items.size())
         return;
@@ -99,8 +113,12 @@ void TScalesForm::FormShow() {
     SelectNoneButton->setText(t(u"SelectNone", u"Unselect all"));
     CancelButton->setText(t(u"Cancel", u"Cancel"));
     OkButton->setText(OkCaption.isEmpty() ? t(u"Upload", u"Upload") : OkCaption);
+    ChangedOnlyBox->setText(LangText(u"RunView", u"ChangedOnly", u"Only the files that changed"));
+    ChangedOnlyBox->setVisible(OfferChangedOnly);
 
     m_ticks = ScaleChoiceTicks(int(m_items.size()), SingleScaleChoice);
+    for (int index : std::exchange(m_initialTicks, {}))
+        m_ticks.change(index, true);
     const QSignalBlocker block(ScalesList);
     ScalesList->clear();
     for (const QString& text : m_items) {
@@ -109,7 +127,7 @@ void TScalesForm::FormShow() {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
-    OkButton->setEnabled(m_ticks.okEnabled());
+    showTicks();
 }
 
 void TScalesForm::toggle(QListWidgetItem* item) {

@@ -2,6 +2,7 @@
 
 #include "comm/scaleslist.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QListWidget>
@@ -28,11 +29,21 @@ public:
     // Changes the text of one item, shown or not (the state of a scale as a look at it
     // comes back); its tick stays.
     void setItemText(int index, const QString& text);
+    // The items ticked when the dialog shows next (once; the user may change them). An
+    // index out of range is ignored; in a single choice the last one counts.
+    void setInitialTicks(const QList<int>& indexes);
     // The indexes of the ticked items, in list order.
     QList<int> tickedItems() const { return m_ticks.ticked(); }
 
+    // The next showing offers the tick box "Only the files that changed"; it keeps what
+    // the user last chose.
+    bool OfferChangedOnly = false;
+    // Offered and ticked.
+    bool changedOnly() const;
+
     QGroupBox* ScalesGroup;
     QListWidget* ScalesList;
+    QCheckBox* ChangedOnlyBox;
     QPushButton* SelectAllButton;
     QPushButton* SelectNoneButton;
     QPushButton* CancelButton;
@@ -55,6 +66,7 @@ private:
     void toggle(QListWidgetItem* item);
 
     QStringList m_items;
+    QList<int> m_initialTicks;
     ScaleChoiceTicks m_ticks;
 };
 
