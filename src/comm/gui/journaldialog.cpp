@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace dm::gui {
 
 namespace {
@@ -25,7 +27,7 @@ QString journalText(const char16_t* key, const char16_t* english) {
 } // namespace
 
 JournalDialog::JournalDialog(Database& db, QWidget* parent)
-    : QDialog(parent), m_db(db), m_model(this) {
+    : QDialog(parent), m_db(db), m_model(new JournalTableModel(this)) {
     setObjectName(QStringLiteral("JournalDialog"));
     setModal(true);
     ScaleFilter = new QComboBox(this);
@@ -36,7 +38,7 @@ JournalDialog::JournalDialog(Database& db, QWidget* parent)
     ResultFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     JournalGrid = new QTableView(this);
     JournalGrid->setObjectName(QStringLiteral("JournalGrid"));
-    JournalGrid->setModel(&m_model);
+    JournalGrid->setModel(m_model);
     JournalGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     JournalGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     JournalGrid->setSortingEnabled(false);
@@ -98,7 +100,7 @@ void JournalDialog::applyLanguage() {
     RefreshButton->setText(journalText(u"Refresh", u"Refresh"));
     CloseButton->setText(journalText(u"Close", u"Close"));
     // The column titles come from the model, in the language of the moment.
-    emit m_model.headerDataChanged(Qt::Horizontal, 0, JournalTableModel::ColumnCount - 1);
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, JournalTableModel::ColumnCount - 1);
 }
 
 void JournalDialog::fillResults() {
@@ -139,9 +141,9 @@ JournalFilter JournalDialog::filter() const {
 void JournalDialog::showTurns() {
     ErrorLabel->hide();
     try {
-        m_model.setTurns(TransferJournal(m_db).turns(filter()));
+        m_model->setTurns(TransferJournal(m_db).turns(filter()));
     } catch (const UserError& e) {
-        m_model.setTurns({});
+        m_model->setTurns({});
         showError(e.text());
         return;
     }

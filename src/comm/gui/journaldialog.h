@@ -28,7 +28,7 @@ public:
     void refresh();
     // What the filters choose, as the journal takes it.
     JournalFilter filter() const;
-    const JournalTableModel& model() const { return m_model; }
+    const JournalTableModel& model() const { return *m_model; }
 
     QComboBox* ScaleFilter;
     QComboBox* ResultFilter;
@@ -48,7 +48,7 @@ private:
     void showError(const QString& text);
 
     Database& m_db;
-    JournalTableModel m_model;
+    JournalTableModel* m_model;
     QLabel* m_scaleLabel;
     QLabel* m_resultLabel;
 };
