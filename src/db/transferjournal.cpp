@@ -8,7 +8,6 @@
 #include "db/schema.h"
 #include "db/sqlitefile.h"
 
-#include <QCollator>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -114,6 +113,42 @@ const QString kSelect = QStringLiteral(
 
 bool hasTable(const QSqlDatabase& db) {
     return db.tables().contains(kTable, Qt::CaseInsensitive);
+}
+
+// Addresses in the order a person counts them: 127.0.0.2 before 127.0.0.10, COM2 before
+// COM10. Runs of digits compare by their value, the rest as text.
+bool addressBefore(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype si = i, sj = j;
+            while (i < a.size() && a[i].isDigit())
+                ++i;
+            while (j < b.size() && b[j].isDigit())
+                ++j;
+            // Without leading zeros, a longer run is the larger number.
+            const auto trimmed = [](QStringView v) {
+                while (v.size() > 1 && v.front() == u'0')
+                    v = v.sliced(1);
+                return v;
+            };
+            const QStringView x = trimmed(QStringView(a).sliced(si, i - si));
+            const QStringView y = trimmed(QStringView(b).sliced(sj, j - sj));
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            if (const int c = x.compare(y); c != 0)
+                return c < 0;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    // One is a beginning of the other (as far as values go): the shorter comes first.
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    return a < b;
 }
 
 // The turn of one row; none for a row whose operation or result this program does not
@@ -274,11 +309,7 @@ QStringList TransferJournal::addresses() const {
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
-    // 127.0.0.2 before 127.0.0.10, COM2 before COM10.
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(out.begin(), out.end(),
-              [&collator](const QString& a, const QString& b) { return collator(a, b); });
+    std::sort(out.begin(), out.end(), addressBefore);
     return out;
 }
 

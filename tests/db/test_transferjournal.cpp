@@ -201,10 +201,10 @@ TEST_F(Journal, AReadOnlyOlderDatabaseOpensAndRefusesTheRecord) {
     EXPECT_EQ(folderEntries(dir.path()), entries);
 }
 
-TEST_F(Journal, FiltersNewestFirst) {
+TEST_F(Journal, FiltersNewestFirstAndListsTheAddresses) {
     TransferJournal journal(db);
     // Recorded out of order; c and d started in the same second, d was recorded later.
-    for (const JournalTurn& t : {turnAt("b", "127.0.0.3", TurnOperation::Upload,
+    for (const JournalTurn& t : {turnAt("b", "127.0.0.10", TurnOperation::Upload,
                                         TurnResult::Stopped, "2026-12-11 09:00:00", {}),
                                  turnAt("a", "127.0.0.2", TurnOperation::Upload,
                                         TurnResult::Completed, "2026-12-10 09:00:00", {}),
@@ -243,8 +243,9 @@ TEST_F(Journal, FiltersNewestFirst) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(runs(c.filter).join(u' '), QString::fromUtf8(c.expected));
     }
+    // The addresses as a person counts them, not as text sorts them.
     EXPECT_EQ(journal.addresses(),
-              QStringList({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
+              QStringList({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.10"),
                            QStringLiteral("COM1")}));
 }
 

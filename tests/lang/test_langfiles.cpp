@@ -348,6 +348,27 @@ const Entry kEntries[] = {
     {u"RunView", u"Cancelling", u"Cancelling..."},
     {u"RunView", u"Close", u"Close"},
     {u"RunView", u"ChangedOnly", u"Only the files that changed"},
+    // The transfer journal.
+    {u"Journal", u"Caption", u"Transfer journal"},
+    {u"Journal", u"Button", u"Journal"},
+    {u"Journal", u"ScaleFilter", u"Scales:"},
+    {u"Journal", u"ResultFilter", u"Result:"},
+    {u"Journal", u"AllScales", u"All scales"},
+    {u"Journal", u"AllResults", u"All results"},
+    {u"Journal", u"Refresh", u"Refresh"},
+    {u"Journal", u"Close", u"Close"},
+    {u"Journal", u"Started", u"Started"},
+    {u"Journal", u"Ended", u"Ended"},
+    {u"Journal", u"Name", u"Scales"},
+    {u"Journal", u"Address", u"Address"},
+    {u"Journal", u"Operation", u"Operation"},
+    {u"Journal", u"Result", u"Result"},
+    {u"Journal", u"Files", u"Files"},
+    {u"Journal", u"Error", u"Error"},
+    {u"Journal", u"Upload", u"Upload"},
+    {u"Journal", u"Totals", u"Totals"},
+    {u"Journal", u"Download", u"Download"},
+    {u"Journal", u"Check", u"Check"},
 };
 
 // Values that stay as they are in every language: product and mode names, the number

@@ -4,6 +4,7 @@
 #include "app/gui/toolbar.h"
 #include "app/langtext.h"
 #include "comm/gui/commandguard.h"
+#include "comm/gui/journaldialog.h"
 #include "comm/gui/scaleeditdialog.h"
 #include "comm/gui/serialprobebox.h"
 #include "comm/scaleslist.h"
@@ -61,6 +62,7 @@ ScalesGroupBox::ScalesGroupBox(QWidget* parent) : QGroupBox(parent) {
     AddScalesButton = addToolButton(bar, QStringLiteral("AddScalesButton"), Picture::New);
     EditScalesButton = addToolButton(bar, QStringLiteral("EditScalesButton"), Picture::Export);
     DeleteScalesButton = addToolButton(bar, QStringLiteral("DeleteScalesButton"), Picture::Delete);
+    JournalButton = addToolButton(bar, QStringLiteral("JournalButton"), Picture::TicketPage);
     ScalesGrid = new QTableView(this);
     ScalesGrid->setObjectName(QStringLiteral("ScalesGrid"));
     ScalesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -87,6 +89,7 @@ ScalesGroupBox::ScalesGroupBox(QWidget* parent) : QGroupBox(parent) {
     connect(EditScalesButton, &QToolButton::clicked, this, &ScalesGroupBox::EditScalesButtonClick);
     connect(DeleteScalesButton, &QToolButton::clicked, this,
             &ScalesGroupBox::DeleteScalesButtonClick);
+    connect(JournalButton, &QToolButton::clicked, this, &ScalesGroupBox::JournalButtonClick);
 }
 
 void ScalesGroupBox::setTerminalIni(const QString& path) {
@@ -102,6 +105,7 @@ void ScalesGroupBox::applyLanguage() {
     AddScalesButton->setText(t(u"Add", u"Add"));
     EditScalesButton->setText(t(u"Edit", u"Edit"));
     DeleteScalesButton->setText(t(u"Delete", u"Delete"));
+    JournalButton->setText(LangText(u"Journal", u"Button", u"Journal"));
     m_titles = {t(u"Num", u"#"),       t(u"Name", u"Name"),     t(u"Connection", u"Connection"),
                 t(u"State", u"State"), t(u"Keypad", u"Keypad"), t(u"Added", u"Added")};
     SerialProbeGroup->applyLanguage();
@@ -224,6 +228,20 @@ ScaleEditDialog* ScalesGroupBox::editDialog() {
     if (!m_editDialog)
         m_editDialog = new ScaleEditDialog(this);
     return m_editDialog;
+}
+
+JournalDialog* ScalesGroupBox::journalDialog() {
+    if (!m_journalDialog && m_db)
+        m_journalDialog = new JournalDialog(*m_db, this);
+    return m_journalDialog;
+}
+
+void ScalesGroupBox::JournalButtonClick() {
+    JournalDialog* dialog = journalDialog();
+    if (!dialog)
+        return;
+    dialog->refresh();
+    dialog->exec();
 }
 
 void ScalesGroupBox::editScale(bool adding, const ScaleEntry& entry,

@@ -21,6 +21,7 @@ class Database;
 
 namespace dm::gui {
 
+class JournalDialog;
 class KeypadPickDelegate;
 class ScaleEditDialog;
 class SerialProbeBox;
@@ -60,9 +61,12 @@ public:
     QToolButton* AddScalesButton;
     QToolButton* EditScalesButton;
     QToolButton* DeleteScalesButton;
+    QToolButton* JournalButton;
     QTableView* ScalesGrid;
     SerialProbeBox* SerialProbeGroup;
     ScaleEditDialog* editDialog();
+    // The transfer journal of the attached database; nullptr before attach.
+    JournalDialog* journalDialog();
 
 public slots:
     void RefreshScalesList();
@@ -70,6 +74,7 @@ public slots:
     void AddScalesButtonClick();
     void EditScalesButtonClick();
     void DeleteScalesButtonClick();
+    void JournalButtonClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +101,7 @@ private:
     KeypadPickDelegate* m_keypadDelegate;
     QPointer<QItemSelectionModel> m_followed;
     ScaleEditDialog* m_editDialog = nullptr;
+    JournalDialog* m_journalDialog = nullptr;
     std::unique_ptr<ConnectionCheck> m_check;
 };
 
