@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -519,6 +520,61 @@ TEST_F(MainWindowTest, Timer1EnablesTheTransferButtonsOnceTheFirstPassEnds) {
     for (QToolButton* b : form->transferButtons())
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The transfer settings of the settings page come from terminal.ini, a value changed goes
+// back into it at once (the other value and sections as they were), and a value another
+// program wrote shows when the page shows again.
+TEST_F(MainWindowTest, TransferSettingsLoadAndSaveThroughTheSettingsPage) {
+    const QString ini = folder.path(QStringLiteral("System/terminal.ini"));
+    test::writeFile(ini, "[Global]\r\nLanguage=ENG\r\n[Transfers]\r\nJobs=3\r\nJournalDays=30\r\n");
+    auto form = start();
+    form->show();
+    dm::gui::TransferSettingsBox* box = form->settingsPage()->TransferGroup;
+    EXPECT_EQ(box->JobsSpin->value(), 3);
+    EXPECT_EQ(box->JournalDaysSpin->value(), 30);
+    EXPECT_EQ(box->JobsSpin->maximum(), 64);
+    EXPECT_EQ(box->JournalDaysSpin->maximum(), 3650);
+
+    box->JobsSpin->setValue(12);
+    EXPECT_EQ(readIniValue(ini, QStringLiteral("Transfers"), QStringLiteral("Jobs")),
+              QStringLiteral("12"));
+    // Typed: written once the user is done with it.
+    box->JournalDaysSpin->selectAll();
+    QTest::keyClicks(box->JournalDaysSpin, QStringLiteral("365"));
+    EXPECT_EQ(readIniValue(ini, QStringLiteral("Transfers"), QStringLiteral("JournalDays")),
+              QStringLiteral("30"));
+    QTest::keyClick(box->JournalDaysSpin, Qt::Key_Return);
+    const IniFile saved(ini);
+    EXPECT_EQ(saved.value(QStringLiteral("Transfers"), QStringLiteral("JournalDays")),
+              QStringLiteral("365"));
+    EXPECT_EQ(saved.value(QStringLiteral("Transfers"), QStringLiteral("Jobs")),
+              QStringLiteral("12"));
+    EXPECT_EQ(saved.value(QStringLiteral("Global"), QStringLiteral("Language")),
+              QStringLiteral("ENG"));
+
+    ASSERT_TRUE(writeIniValue(ini, QStringLiteral("Transfers"), QStringLiteral("Jobs"),
+                              QStringLiteral("5")));
+    form->pageControl()->setCurrentIndex(TForm1::SettingsPageIndex);
+    EXPECT_EQ(box->JobsSpin->value(), 5);
+    EXPECT_EQ(box->JournalDaysSpin->value(), 365);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A value that cannot be written is reported, naming the file, and the box shows what
+// the file holds.
+TEST_F(MainWindowTest, TransferSettingsThatCannotBeWrittenAreReported) {
+    dm::gui::TransferSettingsBox box;
+    QStringList reported;
+    box.reportError = [&](const QString& e) { reported << e; };
+    const QString nowhere = folder.path(QStringLiteral("NoFolder/terminal.ini"));
+    box.setTerminalIni(nowhere);
+    EXPECT_EQ(box.JobsSpin->value(), 8);
+    box.JobsSpin->setValue(20);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(nowhere)) << reported[0].toStdString();
+    EXPECT_EQ(box.JobsSpin->value(), 8);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 TEST_F(MainWindowTest, StartsAtItsSmallestSizeCentredOnTheScreen) {

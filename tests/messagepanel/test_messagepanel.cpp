@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -248,6 +249,83 @@ TEST_F(MessagePanelTest, ProgressBarRunsAlongTheBottomOfTheLabel) {
     EXPECT_EQ(bar->maximum(), 7);
     panel.hideProgressBar();
     EXPECT_FALSE(bar->isVisible());
+}
+
+// While a run goes a notice carries Cancel along its bottom: the panel grows by the
+// button's strip, the progress bar stays clear of it, and a press reaches the run once.
+// The troubleshooting form keeps Close and Help only.
+TEST_F(MessagePanelTest, CancelBelowANoticeWhileARunGoes) {
+    QPushButton* cancel = button(panel, "CancelButton");
+    ASSERT_NE(cancel, nullptr);
+    const QStringList text = {QStringLiteral("Uploading data (Kitchen <192.168.0.5>)")};
+    const QSize plain = dm::messagePanelSize(panel.messageLabel()->font(), text, false);
+    const auto notice = [&](const QStringList& lines) {
+        QStringList shown = lines;
+        panel.ShowMessagePanel(100, 50, QColor(dm::panelcolour::SkyBlue),
+                               QColor(dm::panelcolour::Text), PanelAlignment::Centre, false, shown);
+    };
+    notice(text);
+    EXPECT_EQ(panel.size(), plain);
+    EXPECT_FALSE(cancel->isVisible());
+
+    int pressed = 0;
+    panel.setCancelHandler([&] { ++pressed; });
+    const int strip = panel.height() - plain.height();
+    EXPECT_GE(strip, cancel->height());
+    EXPECT_EQ(panel.width(), plain.width());
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(panel.rect().contains(cancel->geometry()));
+    const QPoint centre = panel.screen()->availableGeometry().center();
+    EXPECT_LE((panel.frameGeometry().center() - centre).manhattanLength(), 2);
+
+    // The next notice of the run is sized with the strip; the bar stays above the button
+    // and below the text.
+    notice(text);
+    EXPECT_EQ(panel.size(), plain + QSize(0, strip));
+    panel.placeProgressBar();
+    QProgressBar* bar = panel.progressBar();
+    EXPECT_FALSE(bar->geometry().intersects(cancel->geometry()));
+    EXPECT_LT(bar->geometry().bottom(), cancel->geometry().top());
+    EXPECT_EQ(bar->geometry().top(), plain.height() - 10);
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(cancel->isEnabled());
+    notice(text); // still cancelling
+    EXPECT_FALSE(cancel->isEnabled());
+
+    // The troubleshooting form in the middle of the run: Close and Help, no Cancel, its
+    // own size.
+    QStringList lines = troubleshooting();
+    QSize modalSize;
+    bool cancelShown = true;
+    runModal(panel, lines, [&] {
+        modalSize = panel.size();
+        cancelShown = cancel->isVisible();
+        button(panel, "CloseButton")->click();
+    });
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(modalSize,
+              dm::messagePanelSize(panel.messageLabel()->font(), troubleshooting(), true));
+
+    // The run ended: the notice up loses its strip at once.
+    notice(text);
+    panel.setCancelHandler({});
+    EXPECT_EQ(panel.size(), plain);
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(bar->geometry().top(), plain.height() - 10);
+    EXPECT_EQ(pressed, 1);
+
+    // A notice narrower than the button is widened for it, and back.
+    notice({QStringLiteral("ok")});
+    const QSize narrow = panel.size();
+    panel.setCancelHandler([] {});
+    EXPECT_TRUE(panel.rect().contains(cancel->geometry()));
+    EXPECT_TRUE(cancel->isEnabled());
+    panel.setCancelHandler({});
+    EXPECT_EQ(panel.size(), narrow);
 }
 
 } // namespace

@@ -287,6 +287,67 @@ TEST_F(TransferWindowTest, ScaleChoiceDialogInSingleAndMultipleChoice) {
     }
 }
 
+// The scales pending a turn come ticked at first, once; the user may change them. The
+// offer of only the files that changed shows when the command asks for it and keeps the
+// user's choice.
+TEST(ScaleChoiceDialog, TicksAtFirstAndOffersTheChangedFilesOnly) {
+    currentLanguageFile().clear();
+    struct Case {
+        bool single;
+        QList<int> initial;
+        QList<int> ticked;
+    };
+    const Case cases[] = {
+        {false, {0, 2}, {0, 2}},
+        {false, {2, 5, -1}, {2}},
+        {false, {}, {}},
+        {true, {0, 2}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.single ? "single " : "multiple ") << c.initial.size());
+        TScalesForm dialog;
+        dialog.SingleScaleChoice = c.single;
+        dialog.setInitialTicks(c.initial);
+        dialog.setItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        dialog.show();
+        EXPECT_EQ(dialog.tickedItems(), c.ticked);
+        EXPECT_EQ(dialog.OkButton->isEnabled(), !c.ticked.isEmpty());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(dialog.ScalesList->item(i)->checkState() == Qt::Checked,
+                      c.ticked.contains(i));
+        clickItem(dialog.ScalesList, 1);
+        EXPECT_TRUE(dialog.tickedItems().contains(1));
+        dialog.hide();
+        dialog.show(); // the first ticks were for one showing
+        EXPECT_TRUE(dialog.tickedItems().isEmpty());
+    }
+
+    TScalesForm dialog;
+    dialog.setItems({QStringLiteral("a")});
+    dialog.show();
+    EXPECT_FALSE(dialog.ChangedOnlyBox->isVisible());
+    EXPECT_FALSE(dialog.changedOnly());
+    dialog.hide();
+    dialog.OfferChangedOnly = true;
+    dialog.show();
+    ASSERT_TRUE(dialog.ChangedOnlyBox->isVisible());
+    EXPECT_EQ(dialog.ChangedOnlyBox->text(), QStringLiteral("Only the files that changed"));
+    EXPECT_FALSE(dialog.changedOnly());
+    QTest::mouseClick(dialog.ChangedOnlyBox, Qt::LeftButton, {},
+                      QPoint(8, dialog.ChangedOnlyBox->height() / 2));
+    EXPECT_TRUE(dialog.changedOnly());
+    dialog.hide();
+    dialog.show();
+    EXPECT_TRUE(dialog.changedOnly());
+    // A command that does not offer it never gets it.
+    dialog.hide();
+    dialog.OfferChangedOnly = false;
+    dialog.show();
+    EXPECT_FALSE(dialog.ChangedOnlyBox->isVisible());
+    EXPECT_FALSE(dialog.changedOnly());
+}
+
 TEST_F(TransferWindowTest, ScalesGroupRefreshesAndDeletes) {
     ScalesGroupBox* group = form->settingsPage()->ScalesGroup;
     found({QStringLiteral("127.0.0.71")});
