@@ -1,5 +1,7 @@
 #include "comm/fleettaker.h"
 
+#include "app/errors.h"
+#include "app/langtext.h"
 #include "db/database.h"
 #include "scalefiles/scalefileio.h"
 
@@ -150,8 +152,12 @@ void DriveFleetRun(FleetRun& run, FleetTaker& taker,
 
 TransferOutcome DriveRun(TransferSetup& setup, QList<FleetTarget> targets, TurnOperation operation,
                          std::function<void(TurnContext&)> turn) {
+    QDir().mkpath(setup.exportFolder);
     const QTemporaryDir receiveFolder(
         QDir(setup.exportFolder).filePath(QStringLiteral("received-XXXXXX")));
+    if (!receiveFolder.isValid())
+        throw FileError(LangText(u"Text", u"CannotWriteFile", u"Cannot write the file") +
+                        QStringLiteral(": ") + QDir::toNativeSeparators(setup.exportFolder));
     FleetOptions options = FleetOptionsFor(setup, operation, std::move(turn));
     options.receiveFolder = receiveFolder.path();
     FleetRun run(std::move(targets), std::move(options));

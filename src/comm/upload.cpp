@@ -197,10 +197,11 @@ UploadResult SendFileBlocks(ScaleLink& link, const QString& path, FileKind kind,
 
 TransferOutcome RunUpload(TransferSetup& setup, const QStringList& addresses) {
     // The files of every scale, from one reading of the database, in a folder of the run.
+    QDir().mkpath(setup.exportFolder);
     const QTemporaryDir runFolder(QDir(setup.exportFolder).filePath(QStringLiteral("run-XXXXXX")));
     if (!runFolder.isValid())
         throw FileError(LangText(u"Text", u"CannotWriteFile", u"Cannot write the file") +
-                        QStringLiteral(": ") + QDir::toNativeSeparators(runFolder.path()));
+                        QStringLiteral(": ") + QDir::toNativeSeparators(setup.exportFolder));
     UploadPlanner planner(setup.db, runFolder.path());
     const auto make = [&](const QString& message, void (UploadPlanner::*step)()) {
         setup.sink.showMessage(message, panelcolour::SkyBlue);

@@ -12,6 +12,7 @@
 #include "editors/gui/goodspage.h"
 #include "editors/gui/totalspage.h"
 #include "scalefiles/gui/cardcommands.h"
+#include "scalefiles/scalefileio.h"
 #include "scalefiles/totalsfile.h"
 
 #include "guisupport.h"
@@ -120,8 +121,8 @@ TEST_F(TransferWindowTest, OneUploadThroughTheWindowWithTheMessagePanel) {
         TScalesForm* dialog = commands->scalesForm();
         for (int i = 0; i < dialog->ScalesList->count(); ++i)
             items << dialog->ScalesList->item(i)->text();
-        EXPECT_FALSE(dialog->OkButton->isEnabled());
-        clickItem(dialog->ScalesList, 0);
+        // A scale that never took an upload is pending: ticked at first.
+        EXPECT_EQ(dialog->tickedItems(), QList<int>{0});
         EXPECT_TRUE(dialog->OkButton->isEnabled());
         QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
     });
@@ -157,10 +158,15 @@ TEST_F(TransferWindowTest, OneUploadThroughTheWindowWithTheMessagePanel) {
           QStringLiteral("Uploading completed (New <127.0.0.70>)")})
         EXPECT_TRUE(shown.contains(text)) << text.toStdString() << "\n"
                                           << shown.join(u'\n').toStdString();
-    for (const char* name : {"products.dat", "RVT.dat", "Salesmen.dat", "keyboard.dat"})
-        EXPECT_EQ(readFile(QDir(scaleFiles.path()).filePath(QString::fromLatin1(name))),
-                  readFile(exported(QString::fromLatin1(name))))
-            << name;
+    // What arrived is what the database makes.
+    QTemporaryDir made;
+    ScaleFiles files(form->database(), made.path());
+    const QStringList paths{files.WriteGoodsFile(), files.WriteTicketFile(),
+                            files.WriteOperatorsFile(), files.WriteKeypadFile()};
+    for (const QString& path : paths)
+        EXPECT_EQ(readFile(QDir(scaleFiles.path()).filePath(QFileInfo(path).fileName())),
+                  readFile(path))
+            << path.toStdString();
     // The dialog gave the new scale its row before the run.
     EXPECT_EQ(form->database()
                   .scales()
@@ -652,7 +658,7 @@ TEST(TransferWindowByAddress, AScaleAddedByAddressReceivesAnUpload) {
             [&] { return dialog->ScalesList->item(0)->text().endsWith(QStringLiteral("Online")); },
             5000));
         items << dialog->ScalesList->item(0)->text();
-        clickItem(dialog->ScalesList, 0);
+        EXPECT_EQ(dialog->tickedItems(), QList<int>{0}); // pending: ticked at first
         QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
     });
     QTest::mouseClick(form->goodsPage()->TransmitProductsButton, Qt::LeftButton);

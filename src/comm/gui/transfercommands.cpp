@@ -5,10 +5,13 @@
 #include "app/gui/messagepanel.h"
 #include "app/gui/settingspage.h"
 #include "app/langtext.h"
+#include "app/transfersettings.h"
 #include "comm/connectioncheck.h"
 #include "comm/download.h"
+#include "comm/fleetplan.h"
 #include "comm/gui/commandguard.h"
 #include "comm/gui/panelsink.h"
+#include "comm/gui/runpanel.h"
 #include "comm/gui/scalesform.h"
 #include "comm/gui/scalesgroup.h"
 #include "comm/scaleslist.h"
@@ -19,7 +22,9 @@
 #include "editors/gui/ticketpage.h"
 #include "editors/gui/totalspage.h"
 
+#include <QDir>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace dm::gui {
@@ -119,15 +124,29 @@ void TransferCommands::DownloadTotalsButtonClick() {
     TotalsCommand();
 }
 
-std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& offered,
-                                                          int firstNotFound, bool single,
-                                                          const ChoiceTexts& texts) {
+std::optional<TransferCommands::Choice> TransferCommands::chooseScales(const FoundScales& offered,
+                                                                       int firstNotFound,
+                                                                       bool single,
+                                                                       const ChoiceTexts& texts) {
     TScalesForm* dialog = scalesForm();
     dialog->SingleScaleChoice = single;
     dialog->ChoiceTitle = texts.title;
     dialog->OkCaption = texts.ok;
+    dialog->OfferChangedOnly = texts.upload;
     // Scales seen for the first time get their rows now, before anything is chosen.
     QStringList items = PrepareScaleChoice(m_db, offered);
+    // An upload ticks at first the scales that missed what the database makes now.
+    QList<int> pending;
+    if (texts.upload) {
+        QDir().mkpath(m_folder.exportFolder());
+        const QTemporaryDir scratch(
+            QDir(m_folder.exportFolder()).filePath(QStringLiteral("pending-XXXXXX")));
+        const QStringList missed = PendingAmong(m_db, scratch.path(), offered.addresses);
+        for (qsizetype k = 0; k < offered.addresses.size(); ++k)
+            if (missed.contains(offered.addresses[k]))
+                pending.append(int(k));
+    }
+    dialog->setInitialTicks(pending);
     // The scales added by hand that discovery did not find show what a quick look at
     // them tells, as it comes back, while the user chooses.
     ConnectionCheck check(offered.addresses.mid(firstNotFound), connectionCheckMs);
@@ -144,11 +163,12 @@ std::optional<QStringList> TransferCommands::chooseScales(const FoundScales& off
     check.start();
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
-    QStringList addresses;
+    Choice choice;
     for (int k : dialog->tickedItems())
         if (k < offered.addresses.size())
-            addresses.append(offered.addresses[k]);
-    return addresses;
+            choice.addresses.append(offered.addresses[k]);
+    choice.changedOnly = texts.upload && dialog->changedOnly();
+    return choice;
 }
 
 void TransferCommands::runOnChosenScales(
@@ -166,13 +186,17 @@ void TransferCommands::runOnChosenScales(
             sink.showTroubleshooting(TroubleshootingLines(kind));
             return;
         }
-        const std::optional<QStringList> chosen =
+        const std::optional<Choice> chosen =
             chooseScales(offered, int(found.addresses.size()), single, texts);
         if (!chosen)
             return;
         TransferSetup setup(m_db, m_folder.exportFolder(), sink, *pauses, m_form.notifier());
         setup.timings = linkTimings;
-        run(setup, *chosen);
+        const TransferSettings settings = ReadTransferSettings(m_folder.terminalIni());
+        setup.jobs = settings.jobs;
+        setup.journalDays = settings.journalDays;
+        setup.changedOnly = chosen->changedOnly;
+        run(setup, chosen->addresses);
         sink.hideMessage();
     } catch (const std::exception& e) {
         sink.hideMessage();
@@ -184,9 +208,15 @@ void TransferCommands::UploadCommand() {
     const CommandGuard running(m_form, m_form.transferButtons());
     if (!running || !m_db.isOpen())
         return;
+    ChoiceTexts texts;
+    texts.upload = true;
     runOnChosenScales(
         TroubleshootingFor::Upload, false,
-        [](TransferSetup& setup, const QStringList& chosen) { RunUpload(setup, chosen); });
+        [this](TransferSetup& setup, const QStringList& chosen) {
+            runSideBySide(setup, chosen, TurnOperation::Upload,
+                          [&chosen](TransferSetup& s) { return RunUpload(s, chosen); });
+        },
+        texts);
 }
 
 void TransferCommands::DownloadCommand() {
@@ -194,11 +224,13 @@ void TransferCommands::DownloadCommand() {
     if (!running)
         return;
     if (m_db.isOpen())
-        runOnChosenScales(TroubleshootingFor::Download, true,
-                          [](TransferSetup& setup, const QStringList& chosen) {
-                              if (!chosen.isEmpty())
-                                  RunDownload(setup, chosen.first());
-                          });
+        runOnChosenScales(
+            TroubleshootingFor::Download, true,
+            [](TransferSetup& setup, const QStringList& chosen) {
+                if (!chosen.isEmpty())
+                    RunDownload(setup, chosen.first());
+            },
+            ChoiceTexts{});
     // Every page shows the database again, whatever became of the download.
     if (m_reload)
         m_reload();
@@ -217,10 +249,70 @@ void TransferCommands::TotalsCommand() {
     runOnChosenScales(
         TroubleshootingFor::Download, false,
         [this](TransferSetup& setup, const QStringList& chosen) {
-            RunTotals(setup, chosen);
+            runSideBySide(setup, chosen, TurnOperation::Totals,
+                          [&chosen](TransferSetup& s) { return RunTotals(s, chosen); });
             m_form.totalsPage()->DeleteTotalsButton->setEnabled(!m_db.totals().isEmpty());
         },
         texts);
+}
+
+RunPanel& TransferCommands::runPanel() {
+    if (!m_runPanel)
+        m_runPanel = new RunPanel(&m_form);
+    return *m_runPanel;
+}
+
+void TransferCommands::runSideBySide(TransferSetup& setup, const QStringList& chosen,
+                                     TurnOperation operation,
+                                     const std::function<TransferOutcome(TransferSetup&)>& run) {
+    FleetRun* current = nullptr;
+    setup.runStarted = [&current](FleetRun* r) { current = r; };
+    const auto cancel = [&current] {
+        if (current)
+            current->cancel();
+    };
+    TransferOutcome outcome;
+    if (chosen.size() <= 1) {
+        // One scale: the message panel shows each notice for its time, as ever (the
+        // window waits the pauses while the scale's link goes on).
+        panel().setCancelHandler(cancel);
+        outcome = run(setup);
+        panel().setCancelHandler({});
+    } else {
+        QList<FleetRow> rows;
+        for (const QString& address : chosen) {
+            FleetRow row;
+            row.address = address;
+            row.name = ScaleNameOf(m_db, address);
+            rows.append(row);
+        }
+        FleetRows state(operation, rows);
+        RunPanel& view = runPanel();
+        const QMetaObject::Connection onCancel =
+            connect(&view, &RunPanel::cancelRequested, this, cancel);
+        bool shown = false;
+        setup.present = [&](const TurnEvent& e) {
+            if (!shown) {
+                // The notices of making the files give way to the rows.
+                shown = true;
+                setup.sink.hideMessage();
+                view.start(operation, state.rows());
+            }
+            const int index = state.apply(e);
+            if (index >= 0)
+                view.updateRow(index, state.rows()[index]);
+            if (e.type == TurnEvent::Type::Ended)
+                view.setSummary(state.summary());
+        };
+        outcome = run(setup);
+        disconnect(onCancel);
+        if (shown) {
+            view.setSummary(state.summary());
+            view.finish();
+        }
+    }
+    if (!outcome.journalError.isEmpty())
+        report(outcome.journalError);
 }
 
 } // namespace dm::gui

@@ -23,6 +23,7 @@ class TMessagePanel;
 
 namespace dm::gui {
 
+class RunPanel;
 class TForm1;
 class TScalesForm;
 
@@ -72,20 +73,32 @@ private:
     void UploadCommand();
     void DownloadCommand();
     void TotalsCommand();
-    // The dialog's title and OK caption where a command has its own; empty: the upload's.
+    // How a command's choice dialog looks: its title and OK caption where a command has
+    // its own (empty: the upload's), and whether it ticks the pending scales at first and
+    // offers to send only the files that changed (uploads).
     struct ChoiceTexts {
         QString title;
         QString ok;
+        bool upload = false;
+    };
+    struct Choice {
+        QStringList addresses;
+        bool changedOnly = false;
     };
     // Shows the dialog over the offered scales, those found first (the first of the others
-    // at index firstNotFound); the chosen addresses, none when cancelled.
-    std::optional<QStringList> chooseScales(const FoundScales& offered, int firstNotFound,
-                                            bool single, const ChoiceTexts& texts);
+    // at index firstNotFound); the choice, none when cancelled.
+    std::optional<Choice> chooseScales(const FoundScales& offered, int firstNotFound, bool single,
+                                       const ChoiceTexts& texts);
     // What every command shares: discovery held, the troubleshooting list when no scale
     // was found, the user's choice, the run, and the report of what failed.
     void runOnChosenScales(TroubleshootingFor kind, bool single,
                            const std::function<void(TransferSetup&, const QStringList&)>& run,
-                           const ChoiceTexts& texts = {});
+                           const ChoiceTexts& texts);
+    // An upload or totals run: with several scales their rows in the run panel, with one
+    // the message panel as ever; Cancel in either ends the run.
+    void runSideBySide(TransferSetup& setup, const QStringList& chosen, TurnOperation operation,
+                       const std::function<TransferOutcome(TransferSetup&)>& run);
+    RunPanel& runPanel();
     TMessagePanel& panel();
     void report(const QString& text);
 
@@ -97,6 +110,7 @@ private:
     ProgramFolder m_folder;
     std::function<void()> m_reload;
     TScalesForm* m_scalesForm = nullptr;
+    RunPanel* m_runPanel = nullptr;
 };
 
 } // namespace dm::gui
