@@ -2,12 +2,15 @@
 #include "app/gui/messagepanel.h"
 #include "app/gui/settingspage.h"
 #include "app/inifile.h"
+#include "comm/gui/runpanel.h"
 #include "comm/gui/scaleeditdialog.h"
 #include "comm/gui/scalesform.h"
 #include "comm/gui/scalesgroup.h"
 #include "comm/gui/serialprobebox.h"
 #include "comm/gui/transfercommands.h"
+#include "comm/runtablemodel.h"
 #include "comm/scaleslist.h"
+#include "db/transferjournal.h"
 #include "editors/gui/goodsdelegate.h"
 #include "editors/gui/goodspage.h"
 #include "editors/gui/totalspage.h"
@@ -673,3 +676,111 @@ TEST(TransferWindowByAddress, AScaleAddedByAddressReceivesAnUpload) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     form.reset();
 }
+
+namespace {
+
+// A run of several scales through the window: the run panel's rows and summary, and its
+// Cancel. Scales on 127.0.6.x.
+class FleetWindowTest : public TransferWindowTest {
+protected:
+    RunPanel* runPanel() { return form->findChild<RunPanel*>(); }
+    QString cell(int row, int column) {
+        const RunTableModel* model = runPanel()->model();
+        return model->data(model->index(row, column)).toString();
+    }
+    void addGoods(int count) {
+        Database& db = form->database();
+        for (int plu = 1; plu <= count; ++plu)
+            db.products().append({{QStringLiteral("PLU"), plu},
+                                  {QStringLiteral("RVTName"), QStringLiteral("Goods %1").arg(plu)},
+                                  {QStringLiteral("Type"), QStringLiteral("weight")},
+                                  {QStringLiteral("Price"), QStringLiteral("1.50")}});
+    }
+    void acceptTheTickedScales() {
+        whenShown(commands->scalesForm(), [this] {
+            TScalesForm* dialog = commands->scalesForm();
+            EXPECT_EQ(dialog->tickedItems(), (QList<int>{0, 1, 2})); // all pending
+            QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+        });
+    }
+};
+
+TEST_F(FleetWindowTest, ThreeScalesShowTheirRowsAndTheSummary) {
+    QTemporaryDir files, stoppingFiles;
+    SimProcess twoScales, stopping;
+    ASSERT_TRUE(twoScales.start({QStringLiteral("--address"), QStringLiteral("127.0.6.1"),
+                                 QStringLiteral("--address"), QStringLiteral("127.0.6.2"),
+                                 QStringLiteral("--folder"), files.path()}));
+    ASSERT_TRUE(stopping.start({QStringLiteral("--address"), QStringLiteral("127.0.6.3"),
+                                QStringLiteral("--folder"), stoppingFiles.path(),
+                                QStringLiteral("--stop-at-block"), QStringLiteral("1")}));
+    addGoods(3);
+    found({QStringLiteral("127.0.6.1"), QStringLiteral("127.0.6.2"), QStringLiteral("127.0.6.3")});
+    acceptTheTickedScales();
+
+    QTest::mouseClick(form->goodsPage()->TransmitProductsButton, Qt::LeftButton);
+
+    ASSERT_NE(runPanel(), nullptr);
+    EXPECT_TRUE(runPanel()->isVisible());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(runPanel()->model()->rowCount(), 3);
+    EXPECT_EQ(cell(0, RunTableModel::Address), QStringLiteral("127.0.6.1"));
+    EXPECT_EQ(cell(0, RunTableModel::State), QStringLiteral("Completed"));
+    EXPECT_EQ(cell(1, RunTableModel::State), QStringLiteral("Completed"));
+    EXPECT_EQ(cell(2, RunTableModel::State), QStringLiteral("Stopped by the scales"));
+    EXPECT_EQ(cell(0, RunTableModel::Message),
+              QStringLiteral("Uploading completed (New <127.0.6.1>)"));
+    EXPECT_EQ(runPanel()->SummaryLabel->text(),
+              QStringLiteral("Completed: 2, failed: 1, cancelled: 0"));
+    // The run is over: the window takes commands again, the panel waits to be closed.
+    EXPECT_FALSE(TransferCommands::isRunning());
+    EXPECT_TRUE(runPanel()->CancelButton->isEnabled());
+    QTest::mouseClick(runPanel()->CancelButton, Qt::LeftButton);
+    EXPECT_FALSE(runPanel()->isVisible());
+    // Each scale's turn is in the journal.
+    EXPECT_EQ(TransferJournal(form->database()).turns().size(), 3);
+}
+
+TEST_F(FleetWindowTest, CancelInTheRunPanelEndsEveryTurn) {
+    QTemporaryDir files;
+    SimProcess slow;
+    ASSERT_TRUE(slow.start({QStringLiteral("--address"), QStringLiteral("127.0.6.11"),
+                            QStringLiteral("--address"), QStringLiteral("127.0.6.12"),
+                            QStringLiteral("--address"), QStringLiteral("127.0.6.13"),
+                            QStringLiteral("--folder"), files.path(),
+                            QStringLiteral("--block-delay-ms"), QStringLiteral("200")}));
+    addGoods(200); // several goods blocks
+    found(
+        {QStringLiteral("127.0.6.11"), QStringLiteral("127.0.6.12"), QStringLiteral("127.0.6.13")});
+    acceptTheTickedScales();
+    // Cancel as soon as a block has gone.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        RunPanel* p = runPanel();
+        if (!p || !p->isVisible())
+            return;
+        for (int r = 0; r < p->model()->rowCount(); ++r)
+            if (p->model()
+                    ->data(p->model()->index(r, RunTableModel::Progress), RunTableModel::DoneRole)
+                    .toInt() > 0) {
+                poll.stop();
+                QTest::mouseClick(p->CancelButton, Qt::LeftButton);
+                return;
+            }
+    });
+    poll.start();
+
+    QTest::mouseClick(form->goodsPage()->TransmitProductsButton, Qt::LeftButton);
+
+    ASSERT_NE(runPanel(), nullptr);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(cell(r, RunTableModel::State), QStringLiteral("Cancelled")) << r;
+    EXPECT_EQ(runPanel()->SummaryLabel->text(),
+              QStringLiteral("Completed: 0, failed: 0, cancelled: 3"));
+    for (const JournalTurn& t : TransferJournal(form->database()).turns())
+        EXPECT_EQ(t.result, TurnResult::Cancelled);
+    runPanel()->close();
+}
+
+} // namespace
