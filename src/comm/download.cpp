@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <functional>
@@ -61,9 +62,16 @@ void reportAbsent(const ReceiveContext& context, FileKind kind) {
     context.pauses.pause(2000);
 }
 
+// What the journal keeps of a download's turn besides its outcome.
+struct DownloadRecord {
+    QList<JournalFile> files;
+    std::optional<TurnResult> endedBy; // the turn's error, when one ended it
+};
+
 class ScaleTurn {
 public:
-    ScaleTurn(TransferSetup& setup, ScaleOutcome& scale) : m_setup(setup), m_scale(scale) {}
+    ScaleTurn(TransferSetup& setup, ScaleOutcome& scale, DownloadRecord* record = nullptr)
+        : m_setup(setup), m_scale(scale), m_record(record) {}
 
     // Connects and announces the download; false when the scale cannot be reached.
     bool begin() {
@@ -75,7 +83,22 @@ public:
         m_setup.pauses.pause(1000);
         return true;
     }
-    qint64 receive(FileKind kind) { return ReceiveFile(m_setup, *m_link, kind); }
+    qint64 receive(FileKind kind) {
+        const ReceiveContext context{m_setup.exportFolder, m_setup.sink, m_setup.pauses,
+                                     m_setup.serialReceiveGiveUpMs, nullptr};
+        const ReceivedFile got = ReceiveFileInto(context, *m_link, kind);
+        if (m_record) {
+            QByteArray bytes;
+            if (got.bytes > 0) {
+                QFile f(got.path);
+                if (f.open(QIODevice::ReadOnly))
+                    bytes = f.readAll();
+            }
+            m_record->files.append({CanonicalScaleFileName(fileKindOf(kind)), got.bytes, got.blocks,
+                                    got.totalBlocks, FileDigest(bytes)});
+        }
+        return got.bytes;
+    }
     // A line shown under the completion message.
     void addLine(const QString& line) { m_more.append(line); }
     // Receives and imports the scale's files; true when the deciding file came. A lost
@@ -87,6 +110,8 @@ public:
         } catch (const ScaleTurnError& e) {
             m_link->close();
             m_link.reset();
+            if (m_record)
+                m_record->endedBy = e.result();
             detail::turnFailed(m_setup, m_scale, transfertext::downloadingError(), e);
             m_setup.pauses.pause(1000);
             return;
@@ -111,9 +136,31 @@ private:
 
     TransferSetup& m_setup;
     ScaleOutcome& m_scale;
+    DownloadRecord* m_record;
     std::unique_ptr<ScaleLink> m_link;
     QStringList m_more;
 };
+
+// The journal's row of a download's turn.
+JournalTurn downloadTurn(const QString& address, const QString& name, const QDateTime& started,
+                         const TransferOutcome& outcome, const DownloadRecord& record) {
+    JournalTurn turn;
+    turn.started = started;
+    turn.ended = QDateTime::currentDateTime();
+    turn.address = address;
+    turn.name = name;
+    turn.operation = TurnOperation::Download;
+    turn.files = record.files;
+    const ScaleOutcome* scale = outcome.scales.isEmpty() ? nullptr : &outcome.scales.first();
+    if (scale && scale->completed) {
+        turn.result = TurnResult::Completed;
+        return turn;
+    }
+    turn.result = scale && !scale->connected ? TurnResult::ConnectionFailed
+                                             : record.endedBy.value_or(TurnResult::Failed);
+    turn.error = outcome.failed ? outcome.error : scale ? scale->error : QString();
+    return turn;
+}
 
 } // namespace
 
@@ -205,9 +252,12 @@ qint64 ReceiveFile(TransferSetup& setup, ScaleLink& link, FileKind kind) {
     return ReceiveFileInto(context, link, kind).bytes;
 }
 
-void DownloadFromScale(TransferSetup& setup, const QString& address, TransferOutcome& outcome) {
+namespace {
+
+void downloadFromScale(TransferSetup& setup, const QString& address, TransferOutcome& outcome,
+                       DownloadRecord* record) {
     outcome.addScale(address, ScaleNameOf(setup.db, address));
-    ScaleTurn turn(setup, outcome.scales.last());
+    ScaleTurn turn(setup, outcome.scales.last(), record);
     if (!turn.begin())
         return;
     turn.run([&] {
@@ -228,6 +278,12 @@ void DownloadFromScale(TransferSetup& setup, const QString& address, TransferOut
             files.ReadKeypadFile(address);
         return keypad > 0;
     });
+}
+
+} // namespace
+
+void DownloadFromScale(TransferSetup& setup, const QString& address, TransferOutcome& outcome) {
+    downloadFromScale(setup, address, outcome, nullptr);
 }
 
 void RunTotalsTurn(TurnContext& turn) {
@@ -304,8 +360,20 @@ void RunTotalsTurn(TurnContext& turn) {
 
 TransferOutcome RunDownload(TransferSetup& setup, const QString& address) {
     TransferOutcome outcome;
+    DownloadRecord record;
+    const QDateTime started = QDateTime::currentDateTime();
+    const auto journal = [&] {
+        try {
+            TransferJournal journal(setup.db);
+            journal.record(
+                downloadTurn(address, ScaleNameOf(setup.db, address), started, outcome, record));
+            journal.prune(setup.journalDays);
+        } catch (const std::exception& e) {
+            outcome.journalError = detail::errorText(e);
+        }
+    };
     try {
-        DownloadFromScale(setup, address, outcome);
+        downloadFromScale(setup, address, outcome, &record);
     } catch (const std::exception& e) {
         outcome.failed = true;
         outcome.error = detail::errorText(e);
@@ -315,6 +383,7 @@ TransferOutcome RunDownload(TransferSetup& setup, const QString& address) {
         setup.sink.processEvents();
         setup.pauses.pause(1000);
     }
+    journal();
     return outcome;
 }
 

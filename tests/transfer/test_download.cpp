@@ -1,6 +1,7 @@
 #include "comm/download.h"
 #include "db/backups.h"
 #include "db/dbtexts.h"
+#include "db/transferjournal.h"
 #include "scalefiles/goodsfile.h"
 #include "scalefiles/keypadfile.h"
 #include "scalefiles/operatorsfile.h"
@@ -198,6 +199,16 @@ TEST_F(DownloadTest, ThreeBlocksOfGoodsAreAskedForAndImported) {
     ASSERT_GT(served.size(), 2048);
     ASSERT_LE(served.size(), 3072);
     EXPECT_EQ(readFile(QDir(exportDir()).filePath(QStringLiteral("products.dat"))), served);
+    // The turn is in the transfer journal with the files it brought.
+    const QList<JournalTurn> turns = TransferJournal(db).turns();
+    ASSERT_EQ(turns.size(), 1);
+    EXPECT_EQ(turns[0].operation, TurnOperation::Download);
+    EXPECT_EQ(turns[0].result, TurnResult::Completed);
+    EXPECT_EQ(turns[0].name, QStringLiteral("Kitchen"));
+    ASSERT_EQ(turns[0].files.size(), 4);
+    EXPECT_EQ(turns[0].files[0].name, QStringLiteral("products.dat"));
+    EXPECT_EQ(turns[0].files[0].blocks, 3);
+    EXPECT_EQ(turns[0].files[0].totalBlocks, 3);
 
     // The goods are the scale's now, and so are the ticket lines, operators and keypad 1,
     // in the database and in the lists the pages show.
