@@ -20,22 +20,6 @@ namespace dm {
 
 namespace {
 
-ScaleFileKind fileKindOf(FileKind kind) {
-    switch (kind) {
-    case FileKind::Goods:
-        return ScaleFileKind::Goods;
-    case FileKind::Keypad:
-        return ScaleFileKind::Keypad;
-    case FileKind::Totals:
-        return ScaleFileKind::Totals;
-    case FileKind::Ticket:
-        return ScaleFileKind::Ticket;
-    case FileKind::Operators:
-        break;
-    }
-    return ScaleFileKind::Operators;
-}
-
 // The answer to the request just sent. TCP: one wait. Serial: wait again while nothing
 // comes, until the give-up time since the request has passed. Replies to earlier
 // requests are thrown away on the way.
@@ -94,8 +78,8 @@ public:
                 if (f.open(QIODevice::ReadOnly))
                     bytes = f.readAll();
             }
-            m_record->files.append({CanonicalScaleFileName(fileKindOf(kind)), got.bytes, got.blocks,
-                                    got.totalBlocks, FileDigest(bytes)});
+            m_record->files.append({CanonicalScaleFileName(ScaleFileKindOf(kind)), got.bytes,
+                                    got.blocks, got.totalBlocks, FileDigest(bytes)});
         }
         return got.bytes;
     }
@@ -165,7 +149,7 @@ JournalTurn downloadTurn(const QString& address, const QString& name, const QDat
 } // namespace
 
 ReceivedFile ReceiveFileInto(const ReceiveContext& context, ScaleLink& link, FileKind kind) {
-    const ScaleFileKind fileKind = fileKindOf(kind);
+    const ScaleFileKind fileKind = ScaleFileKindOf(kind);
     const QString path = ScaleFileForWriting(context.folder, fileKind);
     const QString fileName = CanonicalScaleFileName(fileKind);
     QSaveFile file(path);
@@ -290,15 +274,10 @@ void RunTotalsTurn(TurnContext& turn) {
     const FleetTarget& scale = turn.target();
     TransferSink& sink = turn.sink();
     TransferPauses& pauses = turn.pauses();
-    std::unique_ptr<ScaleLink> link = turn.connect();
-    if (!link) {
-        turn.ended(TurnResult::ConnectionFailed, turn.connectError(), false, false, QString());
+    std::unique_ptr<ScaleLink> link =
+        turn.begin(transfertext::downloadingData(scale.name, scale.address));
+    if (!link)
         return;
-    }
-    turn.phase(TurnPhase::Transferring);
-    sink.showMessage(transfertext::downloadingData(scale.name, scale.address),
-                     panelcolour::SkyBlue);
-    pauses.pause(1000);
 
     const QString folder =
         QDir(turn.options().receiveFolder).filePath(QString::number(turn.index()));

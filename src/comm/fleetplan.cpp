@@ -18,9 +18,7 @@ QString FileDigest(QByteArrayView bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-namespace {
-
-ScaleFileKind scaleFileKindOf(FileKind kind) {
+ScaleFileKind ScaleFileKindOf(FileKind kind) {
     switch (kind) {
     case FileKind::Goods:
         return ScaleFileKind::Goods;
@@ -36,8 +34,6 @@ ScaleFileKind scaleFileKindOf(FileKind kind) {
     return ScaleFileKind::Operators;
 }
 
-} // namespace
-
 PlannedFile PlanFile(const QString& path, FileKind kind) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -50,7 +46,7 @@ PlannedFile PlanFile(const QString& path, FileKind kind) {
     PlannedFile p;
     p.kind = kind;
     p.path = path;
-    p.name = CanonicalScaleFileName(scaleFileKindOf(kind));
+    p.name = CanonicalScaleFileName(ScaleFileKindOf(kind));
     p.bytes = data.size();
     p.blocks = int((data.size() + frame::MaxBlockData - 1) / frame::MaxBlockData);
     p.digest = FileDigest(data);

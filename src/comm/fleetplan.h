@@ -2,6 +2,7 @@
 
 #include "comm/scaleframe.h"
 #include "db/transferjournal.h"
+#include "scalefiles/scalefilenames.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +31,9 @@ struct FleetTarget {
     QString name;
     QList<PlannedFile> files;
 };
+
+// The scale file of a kind of the frames.
+ScaleFileKind ScaleFileKindOf(FileKind kind);
 
 // The SHA-256 of bytes as lower-case hex.
 QString FileDigest(QByteArrayView bytes);

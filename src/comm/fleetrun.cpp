@@ -161,6 +161,18 @@ std::unique_ptr<ScaleLink> TurnContext::connect() {
     return link;
 }
 
+std::unique_ptr<ScaleLink> TurnContext::begin(const QString& announcement) {
+    std::unique_ptr<ScaleLink> link = connect();
+    if (!link) {
+        ended(TurnResult::ConnectionFailed, m_connectError, false, false, QString());
+        return nullptr;
+    }
+    phase(TurnPhase::Transferring);
+    sink().showMessage(announcement, panelcolour::SkyBlue);
+    pauses().pause(1000);
+    return link;
+}
+
 void TurnContext::ended(TurnResult result, const QString& error, bool connected, bool completed,
                         const QString& shownError) {
     if (m_ended)

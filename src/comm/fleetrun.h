@@ -133,6 +133,9 @@ public:
     // reached; errorString() then says why.
     std::unique_ptr<ScaleLink> connect();
     QString connectError() const { return m_connectError; }
+    // connect(), then the turn's announcement on blue and its pause. Null when the scale
+    // could not be reached: the turn has then ended as such.
+    std::unique_ptr<ScaleLink> begin(const QString& announcement);
     // The last event of the turn.
     void ended(TurnResult result, const QString& error, bool connected, bool completed,
                const QString& shownError);

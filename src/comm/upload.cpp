@@ -68,14 +68,10 @@ void RunUploadTurn(TurnContext& turn) {
     const FleetTarget& scale = turn.target();
     TransferSink& sink = turn.sink();
     TransferPauses& pauses = turn.pauses();
-    std::unique_ptr<ScaleLink> link = turn.connect();
-    if (!link) {
-        turn.ended(TurnResult::ConnectionFailed, turn.connectError(), false, false, QString());
+    std::unique_ptr<ScaleLink> link =
+        turn.begin(transfertext::uploadingData(scale.name, scale.address));
+    if (!link)
         return;
-    }
-    turn.phase(TurnPhase::Transferring);
-    sink.showMessage(transfertext::uploadingData(scale.name, scale.address), panelcolour::SkyBlue);
-    pauses.pause(1000);
 
     // The goods result decides the completion message; the other files go out anyway.
     // A scale that took only part of the goods gets a line that says how much instead.
