@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev
     libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev libjpeg-dev libjpeg62-turbo-dev
-    libxlsxwriter-dev libzip-dev libfreetype-dev fonts-dejavu-core libgtest-dev libgmock-dev
+    libxlsxwriter-dev libzip-dev libcsv-dev libfreetype-dev fonts-dejavu-core libgtest-dev libgmock-dev
     libbenchmark-dev xvfb xauth socat iproute2 clang-format clang libclang-rt-14-dev
     sqlite3 strace tzdata libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils
     imagemagick xdg-utils fonts-liberation2 qt6-translations-l10n)
