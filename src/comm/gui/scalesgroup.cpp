@@ -222,16 +222,20 @@ void ScalesGroupBox::showEvent(QShowEvent* event) {
     QGroupBox::showEvent(event);
     configureGrid();
     // The page shown again (not the window restored): what an upload sends may have
-    // changed on another page meanwhile.
+    // changed on another page meanwhile. The refresh of the list that comes with the
+    // page reads them too, and then once is enough.
     if (!event->spontaneous())
-        refreshUploadStates();
+        scheduleUploadStates();
 }
 
 void ScalesGroupBox::scheduleUploadStates() {
     if (m_uploadStatesDue || !isVisible())
         return;
     m_uploadStatesDue = true;
-    QTimer::singleShot(0, this, &ScalesGroupBox::refreshUploadStates);
+    QTimer::singleShot(0, this, [this] {
+        if (m_uploadStatesDue)
+            refreshUploadStates();
+    });
 }
 
 void ScalesGroupBox::refreshUploadStates() {

@@ -109,7 +109,8 @@ private:
     // The visible columns as wide as their titles and texts, narrowed where the grid
     // lacks the room, so that all of them are in sight.
     void fitColumns();
-    // Reads the upload marks again once control is back in the event loop (at most once).
+    // Reads the upload marks again once control is back in the event loop, unless they
+    // were read meanwhile (at most once).
     void scheduleUploadStates();
     void report(const QString& text);
 
