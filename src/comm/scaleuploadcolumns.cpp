@@ -151,10 +151,14 @@ Qt::ItemFlags ScaleUploadColumns::flags(const QModelIndex& index) const {
 }
 
 QVariant ScaleUploadColumns::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < sourceColumns())
+    if (orientation != Qt::Horizontal)
         return QIdentityProxyModel::headerData(section, orientation, role);
-    // The title in full where the column is too narrow for it.
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    // Every title in full as the tool tip, where the column is too narrow for it.
+    if (role == Qt::ToolTipRole)
+        return headerData(section, orientation, Qt::DisplayRole);
+    if (section < sourceColumns())
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    if (role != Qt::DisplayRole)
         return QVariant();
     return section == LastUpload ? LangText(u"Settings", u"LastUpload", u"Last upload")
                                  : LangText(u"Settings", u"Pending", u"Pending");

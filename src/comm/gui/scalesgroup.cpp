@@ -90,6 +90,9 @@ ScalesGroupBox::ScalesGroupBox(QWidget* parent) : QGroupBox(parent) {
     // Another keypad sends another file: read again once the edit has ended.
     connect(m_uploadColumns, &ScaleUploadColumns::keypadChanged, this,
             &ScalesGroupBox::scheduleUploadStates);
+    // Titles in another language need other widths.
+    connect(m_uploadColumns, &QAbstractItemModel::headerDataChanged, this,
+            &ScalesGroupBox::fitColumns);
     SerialProbeGroup = new SerialProbeBox(this);
     SerialProbeGroup->reportError = [this](const QString& text) { report(text); };
     auto* layout = new QVBoxLayout(this);
@@ -121,7 +124,6 @@ void ScalesGroupBox::applyLanguage() {
     DeleteScalesButton->setText(t(u"Delete", u"Delete"));
     JournalButton->setText(LangText(u"Journal", u"Button", u"Journal"));
     m_uploadColumns->retranslate();
-    fitColumns();
     m_titles = {t(u"Num", u"#"),       t(u"Name", u"Name"),     t(u"Connection", u"Connection"),
                 t(u"State", u"State"), t(u"Keypad", u"Keypad"), t(u"Added", u"Added")};
     SerialProbeGroup->applyLanguage();

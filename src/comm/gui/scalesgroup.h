@@ -81,7 +81,8 @@ public:
 public slots:
     void RefreshScalesList();
     // Reads again each scale's last upload and which scales are pending (after a run, or
-    // when anything an upload sends may have changed). Nothing while a transfer runs.
+    // when anything an upload sends may have changed). Nothing while a transfer runs, nor
+    // while the group is hidden: it reads them when it is shown.
     void refreshUploadStates();
     void RefreshScalesButtonClick();
     void AddScalesButtonClick();
