@@ -4,8 +4,10 @@
 #include "app/inifile.h"
 #include "app/shellstate.h"
 #include "app/windowplacement.h"
+#include "comm/fleetplan.h"
 #include "db/database.h"
 #include "db/dbtexts.h"
+#include "db/transferjournal.h"
 #include "editors/goodschecks.h"
 #include "editors/gui/goodspage.h"
 #include "editors/gui/keyspage.h"
@@ -22,12 +24,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -397,11 +401,41 @@ void fillForPictures(TForm1& form) {
             q.addBindValue(v);
         ASSERT_TRUE(q.exec());
     }
+    // Three scales: one holds what an upload sends now, one missed the last upload and
+    // one was never sent anything.
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM ScalesSettings")));
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("INSERT INTO ScalesSettings (Name, IP, State, Keypad, AddedByHand) VALUES "
+                       "('Shop 1', '192.168.1.21', 'Online', 'Keypad 1', 0), "
+                       "('Shop 2', '192.168.1.22', 'Offline', 'Keypad 1', 0), "
+                       "('Kitchen', 'COM1', 'Offline', 'Keypad 1', 1)")));
     ASSERT_TRUE(form.ReloadAll());
     int key = 1;
     for (const auto& g : goods)
         ASSERT_TRUE(setKey(form.database().keys(), 1, key++, g.plu));
     form.keysPage()->ShowKeypad(1);
+    QTemporaryDir made;
+    const QList<FleetTarget> sent =
+        PlanUpload(form.database(), made.path(), {QStringLiteral("192.168.1.21")});
+    ASSERT_EQ(sent.size(), 1);
+    const auto turn = [](const char* address, const char* name, const char* started,
+                         TurnResult result, const QList<PlannedFile>& files) {
+        JournalTurn t;
+        t.run = QString::fromLatin1(started);
+        t.started = QDateTime::fromString(QString::fromLatin1(started), Qt::ISODate);
+        t.ended = t.started.addSecs(4);
+        t.address = QString::fromLatin1(address);
+        t.name = QString::fromLatin1(name);
+        t.result = result;
+        for (const PlannedFile& f : files)
+            t.files.append({f.name, f.bytes, f.blocks, f.blocks, f.digest});
+        return t;
+    };
+    TransferJournal journal(form.database());
+    journal.record(turn("192.168.1.21", "Shop 1", "2024-03-04T08:15:00", TurnResult::Completed,
+                        sent.first().files));
+    journal.record(
+        turn("192.168.1.22", "Shop 2", "2024-03-04T08:15:00", TurnResult::ConnectionFailed, {}));
 }
 
 // Keeps a picture of every page at the window's first size, in English (page0.png to
@@ -426,6 +460,17 @@ TEST_F(MainWindowTest, ScreenshotsOfThePages) {
             ASSERT_FALSE(shot.isNull());
             EXPECT_EQ(shot.size(), QSize(894, 562));
             ASSERT_TRUE(shot.save(dir + QStringLiteral("/page%1%2.png").arg(i).arg(suffix)));
+            if (i != TForm1::SettingsPageIndex)
+                continue;
+            // Every column of the scales list is in sight.
+            const auto* grid = form->findChild<QTableView*>(QStringLiteral("ScalesGrid"));
+            ASSERT_NE(grid, nullptr);
+            int widths = 0;
+            for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+                if (!grid->isColumnHidden(c))
+                    widths += grid->columnWidth(c);
+            EXPECT_LE(widths, grid->viewport()->width()) << language.toStdString();
+            EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << language.toStdString();
         }
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();

@@ -3,6 +3,7 @@
 #include "app/gui/settingspage.h"
 #include "app/inifile.h"
 #include "comm/gui/runpanel.h"
+#include "comm/fleetplan.h"
 #include "comm/gui/scaleeditdialog.h"
 #include "comm/gui/scalesform.h"
 #include "comm/gui/scalesgroup.h"
@@ -10,6 +11,7 @@
 #include "comm/gui/transfercommands.h"
 #include "comm/runtablemodel.h"
 #include "comm/scaleslist.h"
+#include "comm/scaleuploadcolumns.h"
 #include "db/transferjournal.h"
 #include "editors/gui/goodsdelegate.h"
 #include "editors/gui/goodspage.h"
@@ -372,7 +374,6 @@ TEST_F(TransferWindowTest, ScalesGroupRefreshesAndDeletes) {
                                 QStringLiteral("Online"), QStringLiteral("Keypad 1")}));
     EXPECT_EQ(group->keypadPickList(), QStringList{QStringLiteral("Keypad 1")});
     EXPECT_TRUE(group->ScalesGrid->isColumnHidden(ScalesDataSet::ID));
-    EXPECT_EQ(group->ScalesGrid->columnWidth(ScalesDataSet::Name), 300);
     EXPECT_FALSE(model->flags(model->index(0, ScalesDataSet::IP)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model->flags(model->index(0, ScalesDataSet::Keypad)) & Qt::ItemIsEditable);
     EXPECT_TRUE(group->DeleteScalesButton->isEnabled());
@@ -394,6 +395,79 @@ TEST_F(TransferWindowTest, ScalesGroupRefreshesAndDeletes) {
     EXPECT_EQ(questions.value(0),
               QStringLiteral("Delete Scales|Delete scales\nNew IP: 127.0.0.71\nfrom list?"));
     EXPECT_FALSE(group->DeleteScalesButton->isEnabled());
+}
+
+// The scales list shows each scale's last upload and marks those that lack what an upload
+// sends now: the one that took every file whole is not pending, the one never sent
+// anything is; a price change makes both pending, and a turn recorded after a run shows
+// once the group reads the journal again. Editing a name in the grid still works.
+TEST_F(TransferWindowTest, ScalesListShowsLastUploadsAndMarksThePending) {
+    ScalesGroupBox* group = form->settingsPage()->ScalesGroup;
+    Database& db = form->database();
+    QSqlQuery(db.connection())
+        .exec(QStringLiteral("INSERT INTO Products (PLU, RVTName, Type, Price) VALUES "
+                             "(1, 'Milk', 'weight', '1.00')"));
+    db.products().refresh();
+    AddScaleByHand(db, {QStringLiteral("Kept"), QStringLiteral("127.0.0.71"), QString()});
+    AddScaleByHand(db, {QStringLiteral("Never"), QStringLiteral("127.0.0.72"), QString()});
+    const auto turn = [&](const QString& address, const QString& started, TurnResult result) {
+        const QTemporaryDir made;
+        JournalTurn t;
+        t.run = started;
+        t.started = QDateTime::fromString(started, Qt::ISODate);
+        t.ended = t.started.addSecs(3);
+        t.address = address;
+        t.result = result;
+        const QList<FleetTarget> sent = PlanUpload(db, made.path(), {address});
+        for (const PlannedFile& f : sent.first().files)
+            t.files.append({f.name, f.bytes, f.blocks, f.blocks, f.digest});
+        TransferJournal(db).record(t);
+    };
+    turn(QStringLiteral("127.0.0.71"), QStringLiteral("2026-12-13T10:02:00"),
+         TurnResult::Completed);
+
+    form->show();
+    form->pageControl()->setCurrentIndex(TForm1::SettingsPageIndex);
+    QAbstractItemModel* model = group->ScalesGrid->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    const auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < model->rowCount(); ++r)
+            rows << QStringList{model->index(r, ScalesDataSet::Name).data().toString(),
+                                model->index(r, ScaleUploadColumns::LastUpload).data().toString(),
+                                model->index(r, ScaleUploadColumns::Pending).data().toString()}
+                        .join(u'|');
+        return rows;
+    };
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Kept|2026-12-13 10:02\nCompleted|"),
+                                    QStringLiteral("Never||yes")}));
+    EXPECT_EQ(model->headerData(ScaleUploadColumns::Pending, Qt::Horizontal).toString(),
+              QStringLiteral("Pending"));
+    EXPECT_EQ(model->index(1, ScaleUploadColumns::Pending).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("An upload would send files these scales have not taken yet"));
+    EXPECT_FALSE(model->flags(model->index(0, ScaleUploadColumns::LastUpload)) &
+                 Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, ScaleUploadColumns::Pending), QStringLiteral("x")));
+
+    // The price changes on the goods page; back on the settings page both are pending.
+    form->pageControl()->setCurrentIndex(0);
+    ASSERT_TRUE(db.products().setData(db.products().index(0, ProductsDataSet::Price),
+                                      QStringLiteral("2.50")));
+    form->pageControl()->setCurrentIndex(TForm1::SettingsPageIndex);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Kept|2026-12-13 10:02\nCompleted|yes"),
+                                    QStringLiteral("Never||yes")}));
+
+    // A run took the files to the second scale; the group is told after it.
+    turn(QStringLiteral("127.0.0.72"), QStringLiteral("2026-12-14T09:30:00"),
+         TurnResult::Completed);
+    group->refreshUploadStates();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Kept|2026-12-13 10:02\nCompleted|yes"),
+                                    QStringLiteral("Never|2026-12-14 09:30\nCompleted|")}));
+
+    // The list's own columns pass through the grid as before.
+    ASSERT_TRUE(model->setData(model->index(1, ScalesDataSet::Name), QStringLiteral("Bakery")));
+    EXPECT_EQ(KnownScales(db).value(1).name, QStringLiteral("Bakery"));
+    EXPECT_EQ(shown().value(1), QStringLiteral("Bakery|2026-12-14 09:30\nCompleted|"));
 }
 
 // A scale added by hand that discovery did not find is offered with what a quick look
@@ -647,10 +721,6 @@ TEST(TransferWindowByAddress, AScaleAddedByAddressReceivesAnUpload) {
         QProcessEnvironment::systemEnvironment().value(QStringLiteral("DM_SCREENSHOT_DIR"));
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
-        group->ScalesGrid->setColumnWidth(ScalesDataSet::Name, 150);
-        group->ScalesGrid->setColumnWidth(ScalesDataSet::IP, 110);
-        group->ScalesGrid->setColumnWidth(ScalesDataSet::State, 80);
-        group->ScalesGrid->setColumnWidth(ScalesDataSet::Keypad, 100);
         ASSERT_TRUE(group->grab().toImage().save(dir + QStringLiteral("/scalesgroup.png")));
     }
 

@@ -102,6 +102,7 @@ TForm1::TForm1(const ProgramFolder& folder, QWidget* parent)
     m_previews->reportError = report;
     m_settings->TransferGroup->reportError = report;
     m_settings->setTerminalIni(m_folder.terminalIni());
+    m_settings->ScalesGroup->setScratchFolder(m_folder.exportFolder());
 }
 
 TForm1::~TForm1() {
@@ -280,7 +281,7 @@ void TForm1::attachModels() {
     m_goods->ProductsGrid->setModel(open ? &m_db->products() : nullptr);
     m_keys->KeyProductsGrid->setModel(open ? &m_db->products() : nullptr);
     m_keys->KeypadsGrid->setModel(open ? &m_db->keypads() : nullptr);
-    m_settings->ScalesGroup->ScalesGrid->setModel(open ? &m_db->scales() : nullptr);
+    m_settings->ScalesGroup->setScalesModel(open ? &m_db->scales() : nullptr);
     m_totals->TotalsGrid->setModel(open ? &m_db->totals() : nullptr);
     if (!open)
         return;

@@ -35,7 +35,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     right->addWidget(MiscGroup);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(ScalesGroup, 1);
-    layout->addLayout(right, 1);
+    layout->addLayout(right, 0);
 }
 
 void SettingsPage::applyLanguage() {

@@ -1,5 +1,6 @@
 #include "comm/gui/scalesgroup.h"
 
+#include "app/columnfit.h"
 #include "app/errors.h"
 #include "app/gui/toolbar.h"
 #include "app/langtext.h"
@@ -8,13 +9,17 @@
 #include "comm/gui/scaleeditdialog.h"
 #include "comm/gui/serialprobebox.h"
 #include "comm/scaleslist.h"
+#include "comm/scaleuploadcolumns.h"
 #include "db/database.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QShowEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace dm::gui {
@@ -69,6 +74,8 @@ ScalesGroupBox::ScalesGroupBox(QWidget* parent) : QGroupBox(parent) {
     ScalesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     ScalesGrid->setSortingEnabled(false);
     ScalesGrid->horizontalHeader()->setStretchLastSection(true);
+    // A narrowed title shows its first letters (the tool tip gives it whole).
+    ScalesGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A title click selects nothing and sorts nothing.
     ScalesGrid->horizontalHeader()->setSectionsClickable(false);
     m_keypadDelegate = new KeypadPickDelegate(ScalesGrid);
@@ -76,6 +83,16 @@ ScalesGroupBox::ScalesGroupBox(QWidget* parent) : QGroupBox(parent) {
     ScalesGrid->setItemDelegateForColumn(ScalesDataSet::AddedByHand,
                                          new AddedByHandDelegate(ScalesGrid));
     ScalesGrid->installEventFilter(this);
+    ScalesGrid->viewport()->installEventFilter(this);
+    // A row holds two lines: the last upload's time over its result.
+    ScalesGrid->verticalHeader()->setDefaultSectionSize(2 * fontMetrics().lineSpacing() + 6);
+    m_uploadColumns = new ScaleUploadColumns(this);
+    // Another keypad sends another file: read again once the edit has ended.
+    connect(m_uploadColumns, &ScaleUploadColumns::keypadChanged, this,
+            &ScalesGroupBox::scheduleUploadStates);
+    // Titles in another language need other widths.
+    connect(m_uploadColumns, &QAbstractItemModel::headerDataChanged, this,
+            &ScalesGroupBox::fitColumns);
     SerialProbeGroup = new SerialProbeBox(this);
     SerialProbeGroup->reportError = [this](const QString& text) { report(text); };
     auto* layout = new QVBoxLayout(this);
@@ -106,6 +123,7 @@ void ScalesGroupBox::applyLanguage() {
     EditScalesButton->setText(t(u"Edit", u"Edit"));
     DeleteScalesButton->setText(t(u"Delete", u"Delete"));
     JournalButton->setText(LangText(u"Journal", u"Button", u"Journal"));
+    m_uploadColumns->retranslate();
     m_titles = {t(u"Num", u"#"),       t(u"Name", u"Name"),     t(u"Connection", u"Connection"),
                 t(u"State", u"State"), t(u"Keypad", u"Keypad"), t(u"Added", u"Added")};
     SerialProbeGroup->applyLanguage();
@@ -122,21 +140,31 @@ void ScalesGroupBox::attach(Database* db, ScaleDiscovery* discovery,
     ScalesDataSet& scales = m_db->scales();
     // A reopened dataset is reset; the grid then lays out its columns anew.
     connect(&scales, &QAbstractItemModel::modelReset, this, &ScalesGroupBox::configureGrid);
+    // A list read anew (another database, data taken from a scale) may be of other files.
+    connect(&scales, &QAbstractItemModel::modelReset, this, &ScalesGroupBox::scheduleUploadStates);
     connect(&scales, &DataSet::postFailed, this, &ScalesGroupBox::report);
 }
 
+void ScalesGroupBox::setScalesModel(ScalesDataSet* scales) {
+    m_uploadColumns->setMarks({});
+    m_uploadColumns->setSourceModel(scales);
+    ScalesGrid->setModel(scales ? m_uploadColumns : nullptr);
+    if (scales)
+        scheduleUploadStates();
+}
+
+bool ScalesGroupBox::showsScales() const {
+    return m_db && ScalesGrid->model() == m_uploadColumns &&
+           m_uploadColumns->sourceModel() == &m_db->scales();
+}
+
 void ScalesGroupBox::configureGrid() {
-    if (!m_db || ScalesGrid->model() != &m_db->scales())
+    if (!showsScales())
         return;
     // The address changes through the edit dialog, which checks it.
     m_db->scales().setReadOnlyFields(
         {QStringLiteral("IP"), QStringLiteral("State"), QStringLiteral("AddedByHand")});
     ScalesGrid->setColumnHidden(ScalesDataSet::ID, true);
-    ScalesGrid->setColumnWidth(ScalesDataSet::Name, 300);
-    ScalesGrid->setColumnWidth(ScalesDataSet::IP, 200);
-    ScalesGrid->setColumnWidth(ScalesDataSet::State, 100);
-    ScalesGrid->setColumnWidth(ScalesDataSet::Keypad, 200);
-    ScalesGrid->setColumnWidth(ScalesDataSet::AddedByHand, 100);
     if (m_keypadDelegate->names.isEmpty())
         m_keypadDelegate->names = KeypadNames(*m_db);
     // The grid's current row is the dataset's current row.
@@ -151,6 +179,41 @@ void ScalesGroupBox::configureGrid() {
                 });
     }
     updateButtons();
+    fitColumns();
+}
+
+void ScalesGroupBox::fitColumns() {
+    if (!showsScales() || !ScalesGrid->isVisible())
+        return;
+    // Narrowed, a column loses first what its title needs beyond its texts, then the last
+    // letters of its texts; the addresses and the time of the last upload stay whole.
+    const QFontMetrics metrics = ScalesGrid->fontMetrics();
+    const int margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ScalesGrid) + 1) + 2;
+    const int lastUploadLeast =
+        metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + margin;
+    const int least = metrics.horizontalAdvance(QStringLiteral("Ww")) + margin;
+    QHeaderView* header = ScalesGrid->horizontalHeader();
+    const QAbstractItemView* cells = ScalesGrid; // where the widest text is public
+    QList<int> columns, wanted, forTexts, leastWidths;
+    for (int c = 0; c < header->count(); ++c) {
+        if (ScalesGrid->isColumnHidden(c))
+            continue;
+        columns.append(c);
+        const int texts = cells->sizeHintForColumn(c);
+        wanted.append(std::max(texts, header->sectionSizeHint(c)));
+        leastWidths.append(
+            std::max(header->minimumSectionSize(), c == ScalesDataSet::IP ? texts
+                                                   : c == ScaleUploadColumns::LastUpload
+                                                       ? lastUploadLeast
+                                                       : std::min(texts, least)));
+        forTexts.append(std::max(texts, leastWidths.last()));
+    }
+    const int available = ScalesGrid->viewport()->width();
+    const QList<int> widths =
+        FitColumnWidths(FitColumnWidths(wanted, forTexts, available), leastWidths, available);
+    for (qsizetype k = 0; k < columns.size(); ++k)
+        ScalesGrid->setColumnWidth(columns[k], widths[k]);
 }
 
 QStringList ScalesGroupBox::keypadPickList() const {
@@ -160,6 +223,35 @@ QStringList ScalesGroupBox::keypadPickList() const {
 void ScalesGroupBox::showEvent(QShowEvent* event) {
     QGroupBox::showEvent(event);
     configureGrid();
+    // The page shown again (not the window restored): what an upload sends may have
+    // changed on another page meanwhile. The refresh of the list that comes with the
+    // page reads them too, and then once is enough.
+    if (!event->spontaneous())
+        scheduleUploadStates();
+}
+
+void ScalesGroupBox::scheduleUploadStates() {
+    if (m_uploadStatesDue || !isVisible())
+        return;
+    m_uploadStatesDue = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_uploadStatesDue)
+            refreshUploadStates();
+    });
+}
+
+void ScalesGroupBox::refreshUploadStates() {
+    m_uploadStatesDue = false;
+    // Hidden, the group reads them when it is shown; a transfer has the database to itself.
+    if (!isVisible() || !showsScales() || !m_db->isOpen() || CommandGuard::isRunning())
+        return;
+    try {
+        m_uploadColumns->setMarks(ReadScaleUploadMarks(*m_db, m_scratchFolder));
+    } catch (const UserError& e) {
+        m_uploadColumns->setMarks({});
+        report(e.text());
+    }
+    fitColumns();
 }
 
 void ScalesGroupBox::RefreshScalesList() {
@@ -181,13 +273,15 @@ void ScalesGroupBox::RefreshScalesList() {
     } catch (const UserError& e) {
         report(e.text());
     }
+    refreshUploadStates();
     SerialProbeGroup->load();
 }
 
 void ScalesGroupBox::showCurrentScale() {
     const int row = m_db->scales().currentRow();
-    if (row >= 0 && ScalesGrid->model() == &m_db->scales())
-        ScalesGrid->setCurrentIndex(m_db->scales().index(row, ScalesDataSet::Name));
+    if (row >= 0 && showsScales())
+        ScalesGrid->setCurrentIndex(
+            m_uploadColumns->mapFromSource(m_db->scales().index(row, ScalesDataSet::Name)));
     updateButtons();
 }
 
@@ -260,6 +354,7 @@ void ScalesGroupBox::AddScalesButtonClick() {
         AddScaleByHand(*m_db, entry);
         showCurrentScale();
         DeleteScalesButton->setEnabled(true);
+        refreshUploadStates();
         // A scale added while the list is shown gets its look at once.
         checkScalesAddedByHand(m_found ? m_found().addresses : QStringList());
     });
@@ -282,6 +377,7 @@ void ScalesGroupBox::EditScalesButtonClick() {
         EditScale(*m_db, current, changed);
         set.setCurrentRow(set.rowOfIdentity(identity));
         showCurrentScale();
+        refreshUploadStates();
     });
 }
 
@@ -320,6 +416,8 @@ void ScalesGroupBox::DeleteScalesButtonClick() {
 }
 
 bool ScalesGroupBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ScalesGrid->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     // The Insert key adds a scale as the Add button does: a new row always has an address
     // that a scale can have. The grid never deletes rows by a key.
     if (watched == ScalesGrid && event->type() == QEvent::KeyPress &&

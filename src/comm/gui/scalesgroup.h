@@ -17,7 +17,9 @@ class QItemSelectionModel;
 
 namespace dm {
 class Database;
-}
+class ScalesDataSet;
+class ScaleUploadColumns;
+} // namespace dm
 
 namespace dm::gui {
 
@@ -43,6 +45,14 @@ public:
 
     // The terminal.ini whose section Serial the serial ports choice writes.
     void setTerminalIni(const QString& path);
+    // Where the files that tell the pending scales are made, each time in a folder of
+    // their own that goes after (the system's temporary folder when empty).
+    void setScratchFolder(const QString& path) { m_scratchFolder = path; }
+
+    // The grid shows the scales list (nothing for nullptr) with each scale's last upload
+    // and whether it is pending after the list's own columns.
+    void setScalesModel(ScalesDataSet* scales);
+    ScaleUploadColumns* uploadColumns() const { return m_uploadColumns; }
 
     // Column widths, the read-only columns and the Keypad pick list, after the grid has
     // its model (again).
@@ -70,6 +80,10 @@ public:
 
 public slots:
     void RefreshScalesList();
+    // Reads again each scale's last upload and which scales are pending (after a run, or
+    // when anything an upload sends may have changed). Nothing while a transfer runs, nor
+    // while the group is hidden: it reads them when it is shown.
+    void refreshUploadStates();
     void RefreshScalesButtonClick();
     void AddScalesButtonClick();
     void EditScalesButtonClick();
@@ -91,6 +105,14 @@ private:
     void scaleReached(const QString& address, ScaleReach reach);
     void updateButtons();
     int currentScaleRow() const;
+    // The grid shows the attached database's scales list.
+    bool showsScales() const;
+    // The visible columns as wide as their titles and texts, narrowed where the grid
+    // lacks the room, so that all of them are in sight.
+    void fitColumns();
+    // Reads the upload marks again once control is back in the event loop, unless they
+    // were read meanwhile (at most once).
+    void scheduleUploadStates();
     void report(const QString& text);
 
     QStringList m_titles;
@@ -103,6 +125,9 @@ private:
     ScaleEditDialog* m_editDialog = nullptr;
     JournalDialog* m_journalDialog = nullptr;
     std::unique_ptr<ConnectionCheck> m_check;
+    ScaleUploadColumns* m_uploadColumns;
+    QString m_scratchFolder;
+    bool m_uploadStatesDue = false;
 };
 
 } // namespace dm::gui
