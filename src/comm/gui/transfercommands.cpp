@@ -313,6 +313,8 @@ void TransferCommands::runSideBySide(TransferSetup& setup, const QStringList& ch
     }
     if (!outcome.journalError.isEmpty())
         report(outcome.journalError);
+    // The scales list shows each scale's last upload and whether it is still pending.
+    m_form.settingsPage()->ScalesGroup->refreshUploadStates();
 }
 
 } // namespace dm::gui
