@@ -1,0 +1,53 @@
+// The scratch PostgreSQL server the test command starts (DM_TEST_PG_URL) is reachable
+// through Qt's PostgreSQL driver, and a database made on it for a test can be dropped
+// again: what the tests of server databases stand on.
+#include "testsupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PgServer, TheScratchServerTakesADatabaseOfItsOwn) {
+    const QUrl url(qEnvironmentVariable("DM_TEST_PG_URL"));
+    if (!url.isValid() || url.scheme() != QStringLiteral("postgresql"))
+        return dm::test::skipOrFail("DM_TEST_PG_URL names no PostgreSQL server "
+                                    "(scripts/test.sh starts one)");
+    ASSERT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")));
+    const auto connect = [&](const QString& name, const QString& database) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setUserName(url.userName());
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        return db;
+    };
+    {
+        QSqlDatabase admin = connect(QStringLiteral("pg-admin"), url.path().mid(1));
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP DATABASE IF EXISTS dm_smoke")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE dm_smoke ENCODING 'UTF8'")))
+            << q.lastError().text().toStdString();
+        {
+            QSqlDatabase own = connect(QStringLiteral("pg-own"), QStringLiteral("dm_smoke"));
+            QSqlQuery t(own);
+            ASSERT_TRUE(t.exec(QStringLiteral("CREATE TABLE \"Goods\" (\"Name\" TEXT)")));
+            ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"Goods\" VALUES ('Сыр')")));
+            ASSERT_TRUE(t.exec(QStringLiteral(
+                "SELECT \"Name\" FROM \"Goods\" WHERE lower(\"Name\") = lower('СЫР')")));
+            ASSERT_TRUE(t.next());
+            EXPECT_EQ(t.value(0).toString(), QStringLiteral("Сыр"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg-own"));
+        EXPECT_TRUE(q.exec(QStringLiteral("DROP DATABASE dm_smoke")))
+            << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pg-admin"));
+}
+
+} // namespace
