@@ -355,6 +355,15 @@ const Entry kEntries[] = {
     {u"RunView", u"Cancelling", u"Cancelling..."},
     {u"RunView", u"Close", u"Close"},
     {u"RunView", u"ChangedOnly", u"Only the files that changed"},
+    // A database on a server, by its address.
+    {u"Database", u"BadServerUrl", u"Not a database address"},
+    {u"Database", u"UrlPassword", u"a password does not belong in it: use ~/.pgpass or PGPASSWORD"},
+    {u"Database", u"UrlUser", u"no user name"},
+    {u"Database", u"UrlHost", u"no server"},
+    {u"Database", u"UrlDatabase", u"no database name"},
+    {u"Database", u"UrlPort", u"the port is no number from 1 to 65535"},
+    {u"Database", u"UrlParameter", u"a parameter without a value"},
+    {u"Database", u"UrlUnreadable", u"it cannot be read"},
     // A run of several scales.
     {u"Fleet", u"Waiting", u"Waiting"},
     {u"Fleet", u"Connecting", u"Connecting"},
