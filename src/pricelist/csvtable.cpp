@@ -6,7 +6,6 @@
 #include "pricelist/tablelimits.h"
 #include "pricelist/textencoding.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <csv.h>
@@ -15,6 +14,8 @@
 #include <array>
 #include <exception>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace dm {
 
