@@ -51,7 +51,7 @@ struct GoodsImportReport {
 // failure leaves the goods as they were (DataError thrown). A replace takes the backup of
 // the database first and writes nothing when none can be made. The goods dataset is
 // re-read after a write.
-GoodsImportReport ImportGoods(Database& db, const QList<PriceListRow>& rows,
-                              const ColumnMap& map, const GoodsImportOptions& options);
+GoodsImportReport ImportGoods(Database& db, const QList<PriceListRow>& rows, const ColumnMap& map,
+                              const GoodsImportOptions& options);
 
 } // namespace dm

@@ -41,7 +41,7 @@ struct SheetTable {
 // The limits a price list must keep; a file beyond them is refused with a message that
 // names the limit, before it can take the memory.
 namespace pricelistlimits {
-inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;    // the file itself
+inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;     // the file itself
 inline constexpr qint64 MaxUnpackedBytes = 512LL * 1024 * 1024; // every XLSX part unpacked
 inline constexpr int MaxRows = 1'000'000;
 inline constexpr int MaxColumns = 1000;
