@@ -384,6 +384,16 @@ const Entry kEntries[] = {
     {u"Journal", u"Totals", u"Totals"},
     {u"Journal", u"Download", u"Download"},
     {u"Journal", u"Check", u"Check"},
+    {u"PriceList", u"RefusedRow", u"row %1: %2: %3"},
+    {u"PriceList", u"RefusedRowNoValue", u"row %1: %2"},
+    {u"PriceList", u"NoPlu", u"no PLU"},
+    {u"PriceList", u"IncorrectType", u"Incorrect type"},
+    {u"PriceList", u"PluRepeated", u"the PLU is already in row %1"},
+    {u"PriceList", u"BarcodeRepeated", u"the barcode is already in row %1"},
+    {u"PriceList", u"NoPluColumn", u"The price list has no PLU column"},
+    {u"PriceList", u"ImportSummary", u"Goods added: %1, changed: %2, removed: %3"},
+    {u"PriceList", u"DryRun", u"Dry run: nothing was written"},
+    {u"PriceList", u"NothingWritten", u"Nothing was written: rows refused: %1"},
 };
 
 // Values that stay as they are in every language: product and mode names, the number
