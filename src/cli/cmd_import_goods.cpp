@@ -98,7 +98,7 @@ int runImportGoods(Context& ctx, Args& args) {
                                 u"Nothing was written: rows refused: %1")
                            .arg(refusedRowCount(report.refused))
                     << "\n";
-        else if (report.written && !report.backup.isEmpty())
+        if (!report.backup.isEmpty())
             ctx.out << dbtext::backupKept(report.backup) << "\n";
         // With --skip-refused the rows that passed went in: that is the work asked for.
         return report.refused.isEmpty() || (options.skipRefused && !options.dryRun) ? ExitOk
