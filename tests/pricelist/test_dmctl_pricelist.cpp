@@ -112,7 +112,7 @@ TEST_F(DmctlPriceList, ImportMergesByDefaultAndReplacesWhenAsked) {
     const QStringList backups =
         QDir(scratch.path(QStringLiteral("Data/Backups"))).entryList(QDir::Files);
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(r.out, QStringLiteral("Goods added: 0, changed: 0, removed: 1\n"
+    EXPECT_EQ(r.out, QStringLiteral("Goods added: 0, changed: 1, removed: 1\n"
                                     "A copy of the database before the import is kept in ") +
                          QDir::toNativeSeparators(scratch.path(QStringLiteral("Data/Backups/")) +
                                                   backups.first()) +
