@@ -46,6 +46,9 @@ inline constexpr qint64 MaxUnpackedBytes = 512LL * 1024 * 1024; // every XLSX pa
 inline constexpr int MaxRows = 1'000'000;
 inline constexpr int MaxColumns = 1000;
 inline constexpr int MaxCellChars = 32 * 1024;
+// Every cell kept, the empty ones before a later cell of its row included: rows and
+// columns alone would let a small file of sparse rows ask for a thousand million cells.
+inline constexpr qint64 MaxCells = 10'000'000;
 } // namespace pricelistlimits
 
 // Reads a CSV file (RFC 4180: separators, quotes and line breaks inside quoted fields).

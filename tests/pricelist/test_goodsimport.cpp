@@ -175,6 +175,18 @@ TEST_F(GoodsImportTest, EachModeMakesTheGoodsOfTheList) {
     }
 }
 
+// A merge writes the list's columns only: the others stay as stored, also in a form the
+// checks would write differently.
+TEST_F(GoodsImportTest, MergeWritesOnlyTheListsColumns) {
+    exec(QStringLiteral("INSERT INTO Products (PLU, RVTName, \"Type\", Price) "
+                        "VALUES (4, 'Figs', 'on the vine', '1,50')"));
+    const GoodsImportReport r = import(
+        listOf({C::Plu, C::Name}, {{QStringLiteral("4"), QStringLiteral("Dried figs")}}),
+        Mode::Merge);
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(goods().value(3), QStringLiteral("4|Dried figs|on the vine|1,50|"));
+}
+
 // Each fault of a row is one refused row naming the list's cell; by default nothing is
 // written while any row is refused.
 TEST_F(GoodsImportTest, RefusedRowsNameTheCellAndWriteNothing) {
