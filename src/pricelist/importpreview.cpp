@@ -168,7 +168,7 @@ QStringList refusedLines(const GoodsImportReport& report) {
 }
 
 QString changesText(const GoodsImportReport& report) {
-    return LangText(u"PriceList", u"ImportResult", u"Goods added: %1, changed: %2, removed: %3")
+    return LangText(u"PriceList", u"ImportSummary", u"Goods added: %1, changed: %2, removed: %3")
         .arg(report.added)
         .arg(report.updated)
         .arg(report.removed);
@@ -202,7 +202,7 @@ ImportReportText ImportResultText(const GoodsImportReport& report, bool skipRefu
     const int refused = refusedRowCount(report);
     if (refused > 0 && !skipRefused) {
         text.summary =
-            LangText(u"PriceList", u"NothingImported", u"Nothing was imported: rows refused: %1")
+            LangText(u"PriceList", u"NothingWritten", u"Nothing was written: rows refused: %1")
                 .arg(refused);
     } else {
         text.summary = changesText(report);
