@@ -53,12 +53,15 @@ void ImportPreview::open(const QString& path) {
 
 void ImportPreview::read(const CsvOptions& csv, const QString& sheet) {
     m_table = ReadPriceListTable(m_path, csv, sheet);
-    if (m_map.headerRow) {
-        const ColumnMap named = columnsOfFirstRow(m_table);
-        m_map.index = named.index;
-    } else {
+    if (!m_map.headerRow && anyColumn(m_map)) {
         keepColumnsWithin(fileColumnCount());
+        return;
     }
+    const ColumnMap named = columnsOfFirstRow(m_table);
+    if (m_map.headerRow)
+        m_map.index = named.index;
+    else
+        m_map = named; // nothing chosen yet: a header the file now shows counts
 }
 
 void ImportPreview::setEncoding(TextEncoding encoding) {

@@ -33,8 +33,9 @@ public:
 
     // Read the file again with another encoding, separator or sheet. A header row names
     // the columns again (the columns of the file may have moved); without one the chosen
-    // columns stay where the file still has them. Throws FileError and keeps the table
-    // read before.
+    // columns stay where the file still has them, and while none is chosen a first row
+    // that now names columns is taken for the header. Throws FileError and keeps the
+    // table read before.
     void setEncoding(TextEncoding encoding);
     void setSeparator(QChar separator);
     void setSheet(const QString& sheet);

@@ -89,20 +89,9 @@ QString ExportCommands::showSaveDialog(const ExportTarget& target, const QString
     // A name typed without the extension gets it before the dialog asks about replacing.
     dialog.setDefaultSuffix(target.suffix);
     dialog.selectFile(QFileInfo(proposedPath).fileName());
-    // Another type chosen: the name typed takes its extension.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &target](const QString& f) {
-        const QString suffix = filterSuffix(f);
-        dialog.setDefaultSuffix(suffix);
-        const QStringList typed = dialog.selectedFiles();
-        if (typed.size() != 1 || QFileInfo(typed.first()).isDir())
-            return;
-        const QFileInfo name(typed.first());
-        for (const QString& other : target.filters())
-            if (name.suffix().compare(filterSuffix(other), Qt::CaseInsensitive) == 0) {
-                dialog.selectFile(name.completeBaseName() + u'.' + suffix);
-                return;
-            }
-    });
+    // Another type chosen: a name typed without an extension gets that type's.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString& filter) { dialog.setDefaultSuffix(filterSuffix(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return exportPathWithSuffix(dialog.selectedFiles().first(), dialog.selectedNameFilter(),

@@ -392,7 +392,8 @@ void ImportGoodsDialog::CheckButtonClick() {
 void ImportGoodsDialog::ImportButtonClick() {
     if (!m_preview.canImport() || m_busy)
         return;
-    const bool skipRefused = SkipRefusedCheck->isVisible() && SkipRefusedCheck->isChecked();
+    // Offered (and cleared) with the refused rows.
+    const bool skipRefused = SkipRefusedCheck->isChecked();
     m_busy = true;
     enableCommands();
     ImportProgress->setValue(0);
