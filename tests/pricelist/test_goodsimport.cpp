@@ -132,6 +132,15 @@ TEST_F(GoodsImportTest, EachModeMakesTheGoodsOfTheList) {
          0,
          1,
          0},
+        {"merge: a change of the type alone is a change",
+         Mode::Merge,
+         kAllColumns,
+         {{s("1"), s("Milk"), s("pcs"), s("1.00"), s("4600000000017")}},
+         {s("1|Milk|count|1.00|4600000000017"), s("2|Bread|count|2.50|"),
+          s("3|Salt|weight|0.40|111")},
+         0,
+         1,
+         0},
         {"merge: a new PLU without the other columns is an empty weight item",
          Mode::Merge,
          {C::Plu},
@@ -180,9 +189,9 @@ TEST_F(GoodsImportTest, EachModeMakesTheGoodsOfTheList) {
 TEST_F(GoodsImportTest, MergeWritesOnlyTheListsColumns) {
     exec(QStringLiteral("INSERT INTO Products (PLU, RVTName, \"Type\", Price) "
                         "VALUES (4, 'Figs', 'on the vine', '1,50')"));
-    const GoodsImportReport r = import(
-        listOf({C::Plu, C::Name}, {{QStringLiteral("4"), QStringLiteral("Dried figs")}}),
-        Mode::Merge);
+    const GoodsImportReport r =
+        import(listOf({C::Plu, C::Name}, {{QStringLiteral("4"), QStringLiteral("Dried figs")}}),
+               Mode::Merge);
     EXPECT_EQ(r.updated, 1);
     EXPECT_EQ(goods().value(3), QStringLiteral("4|Dried figs|on the vine|1,50|"));
 }
