@@ -6,7 +6,6 @@
 #include "pricelist/tablelimits.h"
 #include "pricelist/textencoding.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <csv.h>
@@ -15,6 +14,8 @@
 #include <array>
 #include <exception>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace dm {
 
@@ -101,14 +102,12 @@ private:
         if (m_parser.entry_pos > size_t(m_limits.cellChars) * 3)
             throw FileError(pricelisttext::cellTooLong(where(), m_limits.cellChars));
 
-        if (last == '\r') {
+        // CR LF ends one line; so do CR and LF alone.
+        if (last == '\n' && !(m_afterCr && size == 1))
             ++m_line;
-            m_afterCr = true;
-        } else {
-            if (last == '\n' && !m_afterCr)
-                ++m_line;
-            m_afterCr = false;
-        }
+        else if (last == '\r')
+            ++m_line;
+        m_afterCr = last == '\r';
     }
 
     QString where() const {

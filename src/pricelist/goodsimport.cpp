@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <optional>
 
 namespace dm {
@@ -34,8 +35,9 @@ struct StoredGoods {
 };
 
 struct StoredGoodsList {
-    QHash<qint64, StoredGoods> byPlu;
-    int count = 0; // rows, also those whose PLU another row repeats
+    QList<QVariantList> rows;         // every row
+    QHash<qint64, StoredGoods> byPlu; // one row of each PLU
+    int count() const { return int(rows.size()); }
 };
 
 StoredGoodsList readStoredGoods(const QSqlDatabase& db) {
@@ -49,21 +51,20 @@ StoredGoodsList readStoredGoods(const QSqlDatabase& db) {
         record.reserve(6);
         for (int f = F::ID; f <= F::Barcode; ++f)
             record << q.value(f);
-        const qint64 plu = record[F::PLU].toLongLong();
-        stored.byPlu.insert(plu, {std::move(record)});
-        ++stored.count;
+        stored.byPlu.insert(record[F::PLU].toLongLong(), {record});
+        stored.rows.append(std::move(record));
     }
     return stored;
 }
 
 // ---- the cells of a row --------------------------------------------------------------------
 
-// Texts from a list are cut to what the field holds, as the field would on entry.
-QString fitted(const QString& text, const char16_t* column) {
+// What the name field holds; a longer name from a list is cut there, as the field would
+// cut it on entry.
+int nameLimit() {
     const schema::Table* t = schema::table(u"Products");
-    const schema::Column* c = t ? t->column(column) : nullptr;
-    const int limit = c ? c->textLimit() : 0;
-    return limit > 0 && text.size() > limit ? text.left(limit) : text;
+    const schema::Column* c = t ? t->column(u"RVTName") : nullptr;
+    return c ? c->textLimit() : 0;
 }
 
 QString cellText(const PriceListRow& row, GoodsColumn column) {
@@ -76,7 +77,8 @@ QString cellText(const PriceListRow& row, GoodsColumn column) {
 class RowReader {
 public:
     RowReader(const ColumnMap& map, GoodsImportMode mode, const StoredGoodsList& stored)
-        : m_map(map), m_mode(mode), m_stored(stored), m_typeWords(currentTypeWords()) {}
+        : m_map(map), m_mode(mode), m_stored(stored), m_typeWords(currentTypeWords()),
+          m_nameLimit(nameLimit()) {}
 
     struct Result {
         std::optional<qint64> plu;
@@ -107,8 +109,10 @@ public:
             r.record = {QVariant(), QVariant(), QString(), QString(), QString(), QVariant()};
         r.record[F::PLU] = r.plu ? QVariant(qlonglong(*r.plu)) : QVariant();
 
-        if (m_map.has(GoodsColumn::Name))
-            r.record[F::RVTName] = fitted(cellText(row, GoodsColumn::Name).trimmed(), u"RVTName");
+        if (m_map.has(GoodsColumn::Name)) {
+            const QString name = cellText(row, GoodsColumn::Name).trimmed();
+            r.record[F::RVTName] = m_nameLimit > 0 ? name.left(m_nameLimit) : name;
+        }
         if (m_map.has(GoodsColumn::Type)) {
             // An empty type is the weight word, as the grid makes it.
             const QString text = cellText(row, GoodsColumn::Type);
@@ -141,6 +145,7 @@ private:
     const StoredGoodsList& m_stored;
     const TypeWords& m_typeWords;
     QLocale m_locale;
+    int m_nameLimit;
 };
 
 // ---- repeats within the list ---------------------------------------------------------------
@@ -178,6 +183,42 @@ public:
 private:
     QHash<qint64, int> m_plus;
     QHash<QString, int> m_barcodes;
+};
+
+// ---- the table as the import leaves it ----------------------------------------------------
+
+// Every goods row of the table as the import has left it so far, by PLU and by barcode:
+// the checks find the other rows of a PLU or barcode here instead of asking the database
+// twice for every row.
+class GoodsIndex final : public GoodsLookup {
+public:
+    void add(qint64 id, const QVariantList& record) {
+        m_plus[record[F::PLU].toLongLong()].append(id);
+        if (const QString barcode = record[F::Barcode].toString(); !barcode.isEmpty())
+            m_barcodes[barcode].append(id);
+    }
+    void remove(qint64 id, const QVariantList& record) {
+        m_plus[record[F::PLU].toLongLong()].removeOne(id);
+        if (const QString barcode = record[F::Barcode].toString(); !barcode.isEmpty())
+            m_barcodes[barcode].removeOne(id);
+    }
+
+    bool pluTaken(qint64 plu, qint64 id) override {
+        const auto it = m_plus.constFind(plu);
+        return it != m_plus.cend() && heldByOther(*it, id);
+    }
+    bool barcodeTaken(const QString& barcode, qint64 id) override {
+        const auto it = m_barcodes.constFind(barcode);
+        return it != m_barcodes.cend() && heldByOther(*it, id);
+    }
+
+private:
+    static bool heldByOther(const QList<qint64>& ids, qint64 id) {
+        return std::any_of(ids.cbegin(), ids.cend(), [id](qint64 other) { return other != id; });
+    }
+
+    QHash<qint64, QList<qint64>> m_plus;
+    QHash<QString, QList<qint64>> m_barcodes;
 };
 
 // ---- the goods checks' messages as refused rows --------------------------------------------
@@ -342,7 +383,6 @@ GoodsImportReport ImportGoods(Database& db, const QList<PriceListRow>& rows, con
         throw DataError(
             LangText(u"PriceList", u"NoPluColumn", u"The price list has no PLU column"));
     const QSqlDatabase connection = db.connection();
-    const StoredGoodsList stored = readStoredGoods(connection);
     const bool replace = options.mode == GoodsImportMode::Replace;
 
     GoodsImportReport report;
@@ -365,10 +405,16 @@ GoodsImportReport ImportGoods(Database& db, const QList<PriceListRow>& rows, con
         // Every row is written as it passes, so that the checks of the later rows see it;
         // what may not stay is rolled back at the end.
         Transaction transaction(connection);
+        const StoredGoodsList stored = readStoredGoods(connection);
+        GoodsIndex index;
         GoodsWriter writer(connection, map);
         if (replace)
             writer.removeAll();
+        else
+            for (const QVariantList& record : stored.rows)
+                index.add(record[F::ID].toLongLong(), record);
         GoodsChecks checks(connection, locale);
+        checks.setLookup(&index);
         const RowReader reader(map, options.mode, stored);
         const CheckFaults checkFaults;
         ListRepeats repeats;
@@ -379,29 +425,39 @@ GoodsImportReport ImportGoods(Database& db, const QList<PriceListRow>& rows, con
             RowReader::Result r = reader.read(row);
             repeats.check(row, r, r.faults);
             if (r.faults.isEmpty()) {
-                const CheckedValues seen = checkedValues(r.record);
-                checkFaults.add(row, checks.check(r.record), seen, r.faults);
+                const QString price = r.record[F::Price].toString(); // before the checks' form
+                const QStringList failed = checks.check(r.record);
+                if (!failed.isEmpty()) {
+                    CheckedValues seen = checkedValues(r.record);
+                    seen.price = price;
+                    checkFaults.add(row, failed, seen, r.faults);
+                }
             }
             if (!r.faults.isEmpty()) {
                 report.refused += r.faults;
-            } else if (!r.matched) {
+            } else if (!r.matched || replace) {
                 writer.insert(r.record);
-                ++report.added;
-            } else {
-                const bool changed = differs(r.matched->record, r.record, words, locale);
-                if (replace) {
-                    writer.insert(r.record);
+                // A row of this import has no ID of its own here; a negative one is none
+                // of the table's.
+                index.add(-1 - qint64(i), r.record);
+                if (!r.matched) {
+                    ++report.added;
+                } else {
                     ++storedKept;
-                } else if (changed) {
-                    writer.update(r.record);
+                    report.updated += differs(r.matched->record, r.record, words, locale);
                 }
-                report.updated += changed;
+            } else if (differs(r.matched->record, r.record, words, locale)) {
+                writer.update(r.record);
+                const qint64 id = r.record[F::ID].toLongLong();
+                index.remove(id, r.matched->record);
+                index.add(id, r.record);
+                ++report.updated;
             }
             if ((i + 1) % 1000 == 0 && i + 1 < total)
                 progress(i + 1);
         }
         if (replace)
-            report.removed = stored.count - storedKept;
+            report.removed = stored.count() - storedKept;
 
         if (!options.dryRun && (report.refused.isEmpty() || options.skipRefused)) {
             transaction.commit();

@@ -12,8 +12,10 @@
 namespace dm {
 
 void TableBuilder::addRow(QStringList cells, int rowNumber) {
-    if (std::all_of(cells.cbegin(), cells.cend(),
-                    [](const QString& cell) { return cell.trimmed().isEmpty(); }))
+    const auto blank = [](const QString& cell) {
+        return std::all_of(cell.cbegin(), cell.cend(), [](QChar c) { return c.isSpace(); });
+    };
+    if (std::all_of(cells.cbegin(), cells.cend(), blank))
         return;
     if (m_table.rows.size() >= m_limits.rows)
         throw FileError(pricelisttext::tooManyRows(m_name, m_limits.rows));

@@ -95,8 +95,8 @@ QString relationshipMissing(const QString& id) {
     return LangText(u"PriceList", u"RelationshipMissing", u"relationship %1 is missing").arg(id);
 }
 
-QString sharedStringMissing(const QString& cell, qint64 index) {
-    return LangText(u"PriceList", u"SharedStringMissing", u"cell %1 refers to shared string %2, which is not there").arg(cell, QString::number(index));
+QString sharedStringMissing(const QString& cell, const QString& index) {
+    return LangText(u"PriceList", u"SharedStringMissing", u"cell %1 refers to shared string %2, which is not there").arg(cell, index);
 }
 
 QString badCellReference(const QString& reference) {

@@ -28,7 +28,7 @@ QString unpackedTooLarge(const QString& name, const QString& part, qint64 limitB
 QString noSheets(const QString& name);
 QString sheetMissing(const QString& name, const QString& sheet, const QStringList& sheets);
 QString relationshipMissing(const QString& id);
-QString sharedStringMissing(const QString& cell, qint64 index);
+QString sharedStringMissing(const QString& cell, const QString& index);
 QString badCellReference(const QString& reference);
 QString badRowNumber(const QString& number);
 

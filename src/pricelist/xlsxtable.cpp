@@ -11,7 +11,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace dm {
 
@@ -156,6 +160,8 @@ private:
     void beginRow() {
         const QStringView r = m_xml.attribute(u"r");
         if (r.isEmpty()) {
+            if (m_row == std::numeric_limits<int>::max())
+                m_xml.failDamaged(pricelisttext::badRowNumber(QString::number(qint64(m_row) + 1)));
             ++m_row;
         } else {
             bool ok = false;
@@ -215,9 +221,12 @@ private:
                 m_xml.skipElement();
         }
 
-        const QString where =
-            reference.isEmpty() ? columnLetters(std::min(column, 1 << 20)) + QString::number(m_row)
-                                : reference;
+        // The cell as messages name it (made only for one).
+        const auto where = [&] {
+            return reference.isEmpty()
+                       ? columnLetters(std::min(column, 1 << 20)) + QString::number(m_row)
+                       : reference;
+        };
         QString value;
         if (inlineText) {
             value = *inlineText;
@@ -225,7 +234,7 @@ private:
             bool ok = false;
             const qint64 index = stored.trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= m_sharedStrings.size())
-                m_xml.failDamaged(pricelisttext::sharedStringMissing(where, ok ? index : -1));
+                m_xml.failDamaged(pricelisttext::sharedStringMissing(where(), stored.trimmed()));
             value = m_sharedStrings[qsizetype(index)];
         } else if (type == u"b") {
             const QString b = stored.trimmed();
@@ -241,11 +250,12 @@ private:
         }
         if (value.isEmpty())
             return;
-        const QString at = pricelisttext::atCell(m_name, m_sheet, where);
         if (column >= m_limits.columns)
-            throw FileError(pricelisttext::tooManyColumns(at, m_limits.columns));
+            throw FileError(pricelisttext::tooManyColumns(
+                pricelisttext::atCell(m_name, m_sheet, where()), m_limits.columns));
         if (value.size() > m_limits.cellChars)
-            throw FileError(pricelisttext::cellTooLong(at, m_limits.cellChars));
+            throw FileError(pricelisttext::cellTooLong(
+                pricelisttext::atCell(m_name, m_sheet, where()), m_limits.cellChars));
         while (m_cells.size() <= column)
             m_cells.append(QString());
         m_cells[column] = value;

@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"SpacesAroundQuotes", "1; \"a\" ;b \n", u';', u';', "1:1|a|b"},
         SplitCase{"EmptyLinesSkipped", "\n\r\n1;a\r\n   \r\n;;\r\n\t\n2;b\n\n", u';', u';',
                   "3:1|a / 7:2|b"},
-        SplitCase{"LoneCarriageReturns", "1;a\r2;b\r\r3;c", u';', u';', "1:1|a / 2:2|b / 4:3|c"},
+        SplitCase{"LoneCarriageReturns", "1;a\r2;b\r\r3;c\r \n4;d", u';', u';',
+                  "1:1|a / 2:2|b / 4:3|c / 6:4|d"},
         SplitCase{"ShortRowsKeptShort", "1;a;b\n2\n3;c;\n", u';', u';', "1:1|a|b / 2:2 / 3:3|c|"}),
     [](const auto& info) { return std::string(info.param.name); });
 

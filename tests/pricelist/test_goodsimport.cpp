@@ -132,6 +132,24 @@ TEST_F(GoodsImportTest, EachModeMakesTheGoodsOfTheList) {
          0,
          1,
          0},
+        {"merge: a change of the type alone is a change",
+         Mode::Merge,
+         kAllColumns,
+         {{s("1"), s("Milk"), s("pcs"), s("1.00"), s("4600000000017")}},
+         {s("1|Milk|count|1.00|4600000000017"), s("2|Bread|count|2.50|"),
+          s("3|Salt|weight|0.40|111")},
+         0,
+         1,
+         0},
+        {"merge: a barcode an earlier row gives up can be taken by a later one",
+         Mode::Merge,
+         {C::Plu, C::Barcode},
+         {{s("1"), s("555")}, {s("2"), s("4600000000017")}},
+         {s("1|Milk|weight|1.00|555"), s("2|Bread|count|2.50|4600000000017"),
+          s("3|Salt|weight|0.40|111")},
+         0,
+         2,
+         0},
         {"merge: a new PLU without the other columns is an empty weight item",
          Mode::Merge,
          {C::Plu},
@@ -180,11 +198,26 @@ TEST_F(GoodsImportTest, EachModeMakesTheGoodsOfTheList) {
 TEST_F(GoodsImportTest, MergeWritesOnlyTheListsColumns) {
     exec(QStringLiteral("INSERT INTO Products (PLU, RVTName, \"Type\", Price) "
                         "VALUES (4, 'Figs', 'on the vine', '1,50')"));
-    const GoodsImportReport r = import(
-        listOf({C::Plu, C::Name}, {{QStringLiteral("4"), QStringLiteral("Dried figs")}}),
-        Mode::Merge);
+    const GoodsImportReport r =
+        import(listOf({C::Plu, C::Name}, {{QStringLiteral("4"), QStringLiteral("Dried figs")}}),
+               Mode::Merge);
     EXPECT_EQ(r.updated, 1);
     EXPECT_EQ(goods().value(3), QStringLiteral("4|Dried figs|on the vine|1,50|"));
+}
+
+// Goods stored twice under one PLU (by an older version) are found as the database would
+// find them: the PLU and the barcode of the other row are taken.
+TEST_F(GoodsImportTest, StoredRepeatsAreTaken) {
+    exec(QStringLiteral("INSERT INTO Products (PLU, RVTName, \"Type\", Price, Barcode) "
+                        "VALUES (5, 'Plums', 'weight', '1.00', '777'), "
+                        "(5, 'Prunes', 'weight', '2.00', NULL)"));
+    const GoodsImportReport r =
+        import(listOf({C::Plu, C::Name, C::Barcode},
+                      {{QStringLiteral("5"), QStringLiteral("Plums"), QString()},
+                       {QStringLiteral("8"), QStringLiteral("Figs"), QStringLiteral("777")}}),
+               Mode::Merge);
+    EXPECT_EQ(texts(r.refused), (QStringList{QStringLiteral("row 2: 5: PLU exists"),
+                                             QStringLiteral("row 3: 777: Barcode exists")}));
 }
 
 // Each fault of a row is one refused row naming the list's cell; by default nothing is
