@@ -126,6 +126,11 @@ QList<PriceListRow> ImportPreview::rows() const {
     return PriceListRows(m_table, m_map);
 }
 
+int ImportPreview::rowCount() const {
+    const int all = int(m_table.rows.size());
+    return m_map.headerRow && all > 0 ? all - 1 : all;
+}
+
 QList<ImportPreview::PreviewRow> ImportPreview::previewRows() const {
     // Only the first rows: a header-less copy of the table's start gives the same rows.
     SheetTable start = m_table;

@@ -56,6 +56,7 @@ public:
     // The rows the import reads, and the first of them as the goods columns' texts (an
     // empty text for a goods column no column of the file gives).
     QList<PriceListRow> rows() const;
+    int rowCount() const; // of them
     struct PreviewRow {
         int row = 0; // its number in the file
         QStringList cells;

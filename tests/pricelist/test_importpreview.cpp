@@ -137,6 +137,9 @@ TEST_F(ImportPreviewTest, ThePreviewShowsTheFirstTwentyRowsAndTheImportReadsThem
     EXPECT_EQ(rows.last().row, 21);
     EXPECT_EQ(rows.last().cells.value(1), QStringLiteral("Goods 20"));
     EXPECT_EQ(preview.rows().size(), 30);
+    EXPECT_EQ(preview.rowCount(), 30);
+    preview.setHeaderRow(false);
+    EXPECT_EQ(preview.rowCount(), 31);
 }
 
 TEST_F(ImportPreviewTest, AWorkbookReadsTheSheetChosen) {

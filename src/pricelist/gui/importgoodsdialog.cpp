@@ -382,8 +382,7 @@ void ImportGoodsDialog::CheckButtonClick() {
         return;
     try {
         const GoodsImportReport report = m_preview.check(m_db, mode());
-        showReport(CheckReportText(report, int(m_preview.rows().size())),
-                   !report.refused.isEmpty());
+        showReport(CheckReportText(report, m_preview.rowCount()), !report.refused.isEmpty());
     } catch (const UserError& e) {
         showError(e.text());
     }
