@@ -207,6 +207,31 @@ qint64 GoodsChecks::count(QSqlQuery& query, const QVariant& a, const QVariant& b
     return n;
 }
 
+bool GoodsChecks::pluTaken(qint64 plu, qint64 id) {
+    if (m_lookup)
+        return m_lookup->pluTaken(plu, id);
+    if (!m_pluQuery) {
+        m_pluQuery.emplace(m_db);
+        m_pluQuery->prepare(
+            QStringLiteral("SELECT COUNT(*) FROM Products WHERE PLU = ? AND ID <> ?"));
+    }
+    return count(*m_pluQuery, plu, id) > 0;
+}
+
+bool GoodsChecks::barcodeTaken(const QString& barcode, qint64 id) {
+    if (m_lookup)
+        return m_lookup->barcodeTaken(barcode, id);
+    // The row being saved is left out by its ID, not by its PLU: an edit that changes the
+    // PLU must not find its own stored barcode. A new row (a Copy too) has ID 0, which no
+    // stored row has, so every other row counts.
+    if (!m_barcodeQuery) {
+        m_barcodeQuery.emplace(m_db);
+        m_barcodeQuery->prepare(
+            QStringLiteral("SELECT COUNT(*) FROM Products WHERE Barcode = ? AND ID <> ?"));
+    }
+    return count(*m_barcodeQuery, barcode, id) > 0;
+}
+
 QStringList GoodsChecks::check(QVariantList& record) {
     enum { ID, PLU, RVTName, Type, Price, Barcode, FieldCount };
     while (record.size() < FieldCount)
@@ -232,18 +257,7 @@ QStringList GoodsChecks::check(QVariantList& record) {
 
     const qint64 plu = record[PLU].isNull() ? 0 : record[PLU].toLongLong();
     const qint64 id = record[ID].isNull() ? 0 : record[ID].toLongLong();
-    if (!m_pluQuery) {
-        m_pluQuery.emplace(m_db);
-        m_pluQuery->prepare(
-            QStringLiteral("SELECT COUNT(*) FROM Products WHERE PLU = ? AND ID <> ?"));
-        // The row being saved is left out by its ID, not by its PLU: an edit that changes
-        // the PLU must not find its own stored barcode. A new row (a Copy too) has ID 0,
-        // which no stored row has, so every other row counts.
-        m_barcodeQuery.emplace(m_db);
-        m_barcodeQuery->prepare(
-            QStringLiteral("SELECT COUNT(*) FROM Products WHERE Barcode = ? AND ID <> ?"));
-    }
-    if (count(*m_pluQuery, plu, id) > 0)
+    if (pluTaken(plu, id))
         failed.append(LangText(u"Text", u"PLUExists", u"PLU exists") + QStringLiteral(": ") +
                       QString::number(plu));
     // Beyond the field's range is as wrong as zero; a file can carry any 32-bit value.
@@ -252,7 +266,7 @@ QStringList GoodsChecks::check(QVariantList& record) {
                       QString::number(plu));
 
     const QString barcode = plainText(record[Barcode]);
-    if (!barcode.isEmpty() && count(*m_barcodeQuery, barcode, id) > 0)
+    if (!barcode.isEmpty() && barcodeTaken(barcode, id))
         failed.append(LangText(u"Text", u"BarcodeExists", u"Barcode exists") +
                       QStringLiteral(": ") + barcode);
     if (barcode.size() > kMaxBarcodeLength || (!barcode.isEmpty() && !isBarcodeNumber(barcode)))

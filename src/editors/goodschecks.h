@@ -40,13 +40,28 @@ QString PriceTextFromHundredths(int64_t hundredths, const QLocale& locale = QLoc
 inline constexpr int kMaxPlu = 99999999;
 inline constexpr int kMaxBarcodeLength = 13;
 
+// Where the checks find the other goods rows that hold a PLU or a barcode. By default
+// they ask the database; a bulk import that keeps every row of the table in memory (as it
+// stands within the import's transaction) answers from there instead.
+class GoodsLookup {
+public:
+    virtual ~GoodsLookup() = default;
+    // Whether a row other than the one of ID id (0: a row not yet stored) holds the PLU,
+    // or the barcode.
+    virtual bool pluTaken(qint64 plu, qint64 id) = 0;
+    virtual bool barcodeTaken(const QString& barcode, qint64 id) = 0;
+};
+
 // The checks every goods row passes before it is stored, whatever stores it (grid,
-// New, Copy, file import). Duplicate counts run on db with bound parameters.
+// New, Copy, file import). Duplicate counts run on db with bound parameters, unless a
+// lookup is given.
 class GoodsChecks {
 public:
     // With the type words of the current language file, or the given ones.
     explicit GoodsChecks(QSqlDatabase db, QLocale locale = QLocale());
     GoodsChecks(QSqlDatabase db, QLocale locale, TypeWords words);
+    // Other rows are looked for through lookup, which must outlive the checks.
+    void setLookup(GoodsLookup* lookup) { m_lookup = lookup; }
 
     // record holds the ProductsDataSet fields in order (ID, PLU, RVTName, Type, Price,
     // Barcode); ID is null or 0 for a row not yet stored. Stores Type as the current
@@ -59,12 +74,15 @@ public:
 
 private:
     qint64 count(QSqlQuery& query, const QVariant& a, const QVariant& b);
+    bool pluTaken(qint64 plu, qint64 id);
+    bool barcodeTaken(const QString& barcode, qint64 id);
 
     QSqlDatabase m_db;
     QLocale m_locale;
     TypeWords m_words;
     std::optional<QSqlQuery> m_pluQuery;
     std::optional<QSqlQuery> m_barcodeQuery;
+    GoodsLookup* m_lookup = nullptr;
 };
 
 // A goods row refused by the checks. Its messages have already gone to the notifier;

@@ -44,15 +44,43 @@ void saveDocument(const QString& path, const QByteArray& bytes) {
 }
 
 ExportTarget goodsExportTarget(const QDate& today) {
-    return target(LangText(u"Misc", u"ExportGoodsDialog", u"Export goods to..."),
-                  LangText(u"Misc", u"DocumentFilter", u"Word processor documents"),
-                  LangText(u"Main", u"Products", u"Products"), QStringLiteral("docx"), today);
+    ExportTarget goods =
+        target(LangText(u"Misc", u"ExportGoodsDialog", u"Export goods to..."),
+               LangText(u"Misc", u"DocumentFilter", u"Word processor documents"),
+               LangText(u"Main", u"Products", u"Products"), QStringLiteral("docx"), today);
+    goods.filter += QStringLiteral(";;") + LangText(u"Misc", u"CsvFilter", u"CSV files") +
+                    QStringLiteral(" (*.csv);;") +
+                    LangText(u"Misc", u"WorkbookFilter", u"Spreadsheets") +
+                    QStringLiteral(" (*.xlsx)");
+    return goods;
 }
 
 ExportTarget totalsExportTarget(const QDate& today) {
     return target(LangText(u"Misc", u"ExportTotalsDialog", u"Export totals to..."),
                   LangText(u"Misc", u"WorkbookFilter", u"Spreadsheets"),
                   LangText(u"Main", u"Totals", u"Totals"), QStringLiteral("xlsx"), today);
+}
+
+QStringList ExportTarget::filters() const {
+    return filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+}
+
+QString filterSuffix(const QString& filter) {
+    const qsizetype from = filter.lastIndexOf(QStringLiteral("(*."));
+    const qsizetype to = filter.lastIndexOf(u')');
+    if (from < 0 || to < from + 3)
+        return QString();
+    return filter.mid(from + 3, to - from - 3);
+}
+
+QString exportPathWithSuffix(const QString& chosen, const QString& chosenFilter,
+                             const ExportTarget& target) {
+    const QString suffix = QFileInfo(chosen).suffix();
+    for (const QString& f : target.filters())
+        if (suffix.compare(filterSuffix(f), Qt::CaseInsensitive) == 0)
+            return chosen;
+    const QString added = filterSuffix(chosenFilter);
+    return added.isEmpty() ? chosen : chosen + u'.' + added;
 }
 
 QString exportDialogFolder(const QString& terminalIni) {

@@ -3,6 +3,9 @@
 #include "app/langtext.h"
 #include "db/datasets.h"
 #include "export/documentexport.h"
+#include "export/goodspricelist.h"
+
+#include <QFileInfo>
 
 namespace dm {
 
@@ -81,7 +84,26 @@ TotalsExportTable totalsExportTable(const TotalsDataSet& totals, const QStringLi
     return table;
 }
 
+GoodsExportFormat goodsExportFormat(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"csv")
+        return GoodsExportFormat::Csv;
+    if (suffix == u"xlsx")
+        return GoodsExportFormat::Xlsx;
+    return GoodsExportFormat::Docx;
+}
+
 void exportGoodsView(const ProductsDataSet& goods, const QStringList& titles, const QString& path) {
+    switch (goodsExportFormat(path)) {
+    case GoodsExportFormat::Csv:
+        WriteGoodsCsv(goods, path);
+        return;
+    case GoodsExportFormat::Xlsx:
+        WriteGoodsXlsx(goods, path);
+        return;
+    case GoodsExportFormat::Docx:
+        break;
+    }
     saveDocument(path, buildGoodsDocx(goodsExportTable(goods, titles)));
 }
 

@@ -23,6 +23,10 @@ TotalsExportTable totalsExportTable(const TotalsDataSet& totals, const QStringLi
 // The export buttons: exactly the rows shown, with the grid's titles, written to path
 // (all or nothing; FileError with the path). After the totals export the view's current
 // row is its last row (filter and sort unchanged); the goods list keeps its current row.
+// The goods go in the format of the file's extension (case aside): .csv and .xlsx a price
+// list the import reads back, any other the DOCX document.
+enum class GoodsExportFormat { Docx, Csv, Xlsx };
+GoodsExportFormat goodsExportFormat(const QString& path);
 void exportGoodsView(const ProductsDataSet& goods, const QStringList& titles, const QString& path);
 void exportTotalsView(TotalsDataSet& totals, const QStringList& titles, const QString& path);
 

@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -460,6 +461,18 @@ TEST_F(MainWindowTest, ScreenshotsOfThePages) {
             ASSERT_FALSE(shot.isNull());
             EXPECT_EQ(shot.size(), QSize(894, 562));
             ASSERT_TRUE(shot.save(dir + QStringLiteral("/page%1%2.png").arg(i).arg(suffix)));
+            // Every button of the page's toolbar is in sight: none went to the overflow menu.
+            for (const QToolBar* bar : form->pageControl()->widget(i)->findChildren<QToolBar*>()) {
+                for (const QToolButton* button : bar->findChildren<QToolButton*>()) {
+                    const bool overflow = button->objectName() == u"qt_toolbar_ext_button";
+                    EXPECT_EQ(button->isVisible(), !overflow)
+                        << language.toStdString() << ' ' << button->objectName().toStdString();
+                    if (!overflow) {
+                        EXPECT_TRUE(bar->rect().contains(button->geometry()))
+                            << language.toStdString() << ' ' << button->objectName().toStdString();
+                    }
+                }
+            }
             if (i != TForm1::SettingsPageIndex)
                 continue;
             // Every column of the scales list is in sight.

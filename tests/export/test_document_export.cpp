@@ -40,7 +40,9 @@ TEST(ExportTarget, ProposesThePageNameAndTheDateWithTheExtension) {
     const ExportTarget goods = goodsExportTarget(day);
     EXPECT_EQ(goods.fileName, QStringLiteral("Products 2016-01-27.docx"));
     EXPECT_EQ(goods.suffix, QStringLiteral("docx"));
-    EXPECT_EQ(goods.filter, QStringLiteral("Word processor documents (*.docx)"));
+    EXPECT_EQ(goods.filters(), (QStringList{QStringLiteral("Word processor documents (*.docx)"),
+                                            QStringLiteral("CSV files (*.csv)"),
+                                            QStringLiteral("Spreadsheets (*.xlsx)")}));
     EXPECT_EQ(goods.title, QStringLiteral("Export goods to..."));
     const ExportTarget totals = totalsExportTarget(day);
     EXPECT_EQ(totals.fileName, QStringLiteral("Totals 2016-01-27.xlsx"));
@@ -54,6 +56,27 @@ TEST(ExportTarget, ProposesThePageNameAndTheDateWithTheExtension) {
     currentLanguageFile().open(lang.path());
     EXPECT_EQ(totalsExportTarget(day).fileName, QStringLiteral(".._Sums_ A_B 2016-01-27.xlsx"));
     currentLanguageFile().clear();
+}
+
+// A name typed with the extension of one of the formats keeps it; any other name gets the
+// extension of the type chosen in the dialog.
+TEST(ExportTarget, TheChosenFileTakesTheExtensionOfTheTypeChosenUnlessItHasOne) {
+    currentLanguageFile().clear();
+    const ExportTarget goods = goodsExportTarget(QDate(2016, 1, 27));
+    const QString csv = QStringLiteral("CSV files (*.csv)");
+    const struct {
+        const char* chosen;
+        const char* expected;
+    } cases[] = {
+        {"/data/goods.csv", "/data/goods.csv"},     {"/data/goods.XLSX", "/data/goods.XLSX"},
+        {"/data/goods.docx", "/data/goods.docx"},   {"/data/goods", "/data/goods.csv"},
+        {"/data/goods.txt", "/data/goods.txt.csv"}, {"/data/v1.2", "/data/v1.2.csv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exportPathWithSuffix(QString::fromUtf8(c.chosen), csv, goods),
+                  QString::fromUtf8(c.expected));
+    EXPECT_EQ(filterSuffix(QStringLiteral("Spreadsheets (*.xlsx)")), QStringLiteral("xlsx"));
+    EXPECT_EQ(filterSuffix(QStringLiteral("All files")), QString());
 }
 
 TEST(ExportFolder, TheDialogStartsWhereTheLastExportWentWhileThatFolderExists) {

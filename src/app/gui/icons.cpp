@@ -21,6 +21,8 @@ QColor baseColour(Picture p) {
         return QColor(70, 110, 180);
     case Picture::Export:
         return QColor(40, 90, 160);
+    case Picture::Import:
+        return QColor(30, 130, 130);
     case Picture::Upload:
     case Picture::Download:
         return QColor(230, 130, 30);
@@ -98,6 +100,25 @@ void symbol(QPainter& p, Picture pic, qreal s) {
         for (int i = 0; i < 4; ++i)
             p.drawLine(QPointF(s * 0.33, s * (0.32 + i * 0.12)),
                        QPointF(s * 0.67, s * (0.32 + i * 0.12)));
+        break;
+    }
+    case Picture::Import: {
+        // A table with an arrow coming in at its side.
+        QPen pen = p.pen();
+        pen.setWidthF(s * 0.05);
+        pen.setColor(QColor(40, 40, 40));
+        p.setPen(pen);
+        const QRectF table(s * 0.38, s * 0.18, s * 0.42, s * 0.64);
+        sheet(p, table);
+        p.drawLine(QPointF(table.left() + table.width() * 0.4, table.top()),
+                   QPointF(table.left() + table.width() * 0.4, table.bottom()));
+        for (int i = 1; i < 4; ++i)
+            p.drawLine(QPointF(table.left(), table.top() + table.height() * i / 4),
+                       QPointF(table.right(), table.top() + table.height() * i / 4));
+        pen.setColor(Qt::white);
+        pen.setWidthF(s * 0.08);
+        p.setPen(pen);
+        arrow(p, QPointF(s * 0.1, m), QPointF(s * 0.3, m), s * 0.13);
         break;
     }
     case Picture::Upload:

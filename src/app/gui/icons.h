@@ -10,6 +10,7 @@ enum class Picture {
     Delete,
     Copy,
     Export,
+    Import,
     Upload,
     Download,
     SaveCard,

@@ -30,6 +30,7 @@
 #include "export/gui/exportcommands.h"
 #include "platform/desktop.h"
 #include "platform/memory.h"
+#include "pricelist/gui/importcommands.h"
 #include "scalefiles/gui/cardcommands.h"
 #include "scalefiles/scalecodepage.h"
 
@@ -94,6 +95,8 @@ TForm1::TForm1(const ProgramFolder& folder, QWidget* parent)
     m_cards->reportError = report;
     m_exports = new ExportCommands(*this, *m_db, m_folder, this);
     m_exports->reportError = report;
+    m_imports = new ImportCommands(
+        *this, *m_db, m_folder, [this] { ReloadAll(); }, this);
     ManagerGroupBox* manager = m_settings->ManagerGroup;
     manager->folder = m_folder;
     manager->reportError = report;

@@ -33,6 +33,7 @@ class TicketPreviews;
 class TransferCommands;
 class CardCommands;
 class ExportCommands;
+class ImportCommands;
 class TitledHeaderView;
 
 // The main window: the five pages, the database connection with its datasets, the
@@ -57,6 +58,7 @@ public:
     TransferCommands* transferCommands() const { return m_transfers; }
     CardCommands* cardCommands() const { return m_cards; }
     ExportCommands* exportCommands() const { return m_exports; }
+    ImportCommands* importCommands() const { return m_imports; }
     // The message panel given to the window, or one of its own until then.
     TMessagePanel& messagePanel();
     // Where errors that no operation catches are shown; a message box by default.
@@ -134,6 +136,7 @@ private:
     TransferCommands* m_transfers = nullptr;
     CardCommands* m_cards = nullptr;
     ExportCommands* m_exports = nullptr;
+    ImportCommands* m_imports = nullptr;
     FileOpener m_openFile;
     TMessagePanel* m_ownPanel = nullptr;
     bool m_closed = false;

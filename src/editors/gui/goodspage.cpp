@@ -72,6 +72,8 @@ GoodsPage::GoodsPage(QWidget* parent) : QWidget(parent) {
     CopyProductButton = addToolButton(bar, QStringLiteral("CopyProductButton"), Picture::Copy);
     RepriceButton = addToolButton(bar, QStringLiteral("RepriceButton"), Picture::Prices);
     bar->addSeparator();
+    ImportProductsButton =
+        addToolButton(bar, QStringLiteral("ImportProductsButton"), Picture::Import);
     ProductsToWordButton =
         addToolButton(bar, QStringLiteral("ProductsToWordButton"), Picture::Export);
     bar->addSeparator();
@@ -401,6 +403,7 @@ void GoodsPage::applyLanguage() {
     DeleteProductButton->setText(t(u"Delete", u"Delete"));
     CopyProductButton->setText(t(u"Copy", u"Copy"));
     RepriceButton->setText(t(u"Reprice", u"Prices"));
+    ImportProductsButton->setText(t(u"Import", u"Import"));
     ProductsToWordButton->setText(t(u"Export", u"Export"));
     TransmitProductsButton->setText(t(u"Upload", u"Upload"));
     ReceiveProductsButton->setText(t(u"Download", u"Download"));

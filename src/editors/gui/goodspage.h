@@ -54,6 +54,7 @@ public:
     QToolButton* DeleteProductButton;
     QToolButton* CopyProductButton;
     QToolButton* RepriceButton;
+    QToolButton* ImportProductsButton;
     QToolButton* ProductsToWordButton;
     QToolButton* TransmitProductsButton;
     QToolButton* ProductsToCardButton;

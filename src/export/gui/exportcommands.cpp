@@ -89,9 +89,13 @@ QString ExportCommands::showSaveDialog(const ExportTarget& target, const QString
     // A name typed without the extension gets it before the dialog asks about replacing.
     dialog.setDefaultSuffix(target.suffix);
     dialog.selectFile(QFileInfo(proposedPath).fileName());
+    // Another type chosen: a name typed without an extension gets that type's.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString& filter) { dialog.setDefaultSuffix(filterSuffix(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().first();
+    return exportPathWithSuffix(dialog.selectedFiles().first(), dialog.selectedNameFilter(),
+                                target);
 }
 
 void ExportCommands::report(const QString& text) {
