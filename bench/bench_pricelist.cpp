@@ -1,6 +1,8 @@
 // The goods import of a price list of 100,000 goods, from CSV and from XLSX, in both
-// modes, each beside a bare insert of the same rows into the same kind of database in the
-// same run: counter vs_bare is the import's time over the bare insert's.
+// modes, each beside a bare insert of the same rows (one prepared statement through the
+// same Qt SQL connection, no checks) into the same kind of database in the same run.
+// Counter vs_bare is the import's processor time over the bare insert's: on a machine that
+// others share, wall time swings with their load; import_ms and bare_ms are wall times.
 #include "app/errors.h"
 #include "db/database.h"
 #include "db/datasets.h"
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace dm;
 
@@ -101,6 +104,7 @@ void BM_ImportPriceList(benchmark::State& state) {
     const QString path = dir.filePath(QStringLiteral("Base.sqlite"));
     Database db;
     double readMs = 0, importMs = 0, bareMs = 0;
+    std::clock_t importCpu = 0, bareCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshDatabase(db, path);
@@ -115,7 +119,9 @@ void BM_ImportPriceList(benchmark::State& state) {
         timer.restart();
         GoodsImportOptions options;
         options.mode = mode;
+        std::clock_t cpu = std::clock();
         const GoodsImportReport report = ImportGoods(db, rows, map, options);
+        importCpu += std::clock() - cpu;
         importMs += double(timer.nsecsElapsed()) / 1e6;
 
         state.PauseTiming();
@@ -123,7 +129,9 @@ void BM_ImportPriceList(benchmark::State& state) {
             state.SkipWithError("the import did not add every row");
         freshDatabase(db, path);
         timer.restart();
+        cpu = std::clock();
         bareInsert(db, rows);
+        bareCpu += std::clock() - cpu;
         bareMs += double(timer.nsecsElapsed()) / 1e6;
         state.ResumeTiming();
     }
@@ -131,7 +139,7 @@ void BM_ImportPriceList(benchmark::State& state) {
     state.counters["read_ms"] = readMs / n;
     state.counters["import_ms"] = importMs / n;
     state.counters["bare_ms"] = bareMs / n;
-    state.counters["vs_bare"] = importMs / bareMs;
+    state.counters["vs_bare"] = double(importCpu) / double(bareCpu);
     state.SetItemsProcessed(state.iterations() * GoodsCount);
     state.SetLabel(std::string(xlsx ? "xlsx " : "csv ") +
                    (mode == GoodsImportMode::Replace ? "replace" : "merge"));

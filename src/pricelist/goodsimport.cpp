@@ -467,7 +467,8 @@ GoodsImportReport ImportGoods(Database& db, const QList<PriceListRow>& rows, con
     if (total > 0)
         progress(total);
     report.written = committed && report.added + report.updated + report.removed > 0;
-    if (report.written)
+    // A replace writes every row anew, under new keys, even where nothing changed.
+    if (report.written || (committed && replace))
         db.products().refresh();
     return report;
 }

@@ -168,6 +168,17 @@ TEST_F(GoodsImportTest, EachModeMakesTheGoodsOfTheList) {
          1,
          0,
          2},
+        {"replace: the same goods again change nothing",
+         Mode::Replace,
+         kAllColumns,
+         {{s("1"), s("Milk"), s("weight"), s("1"), s("4600000000017")},
+          {s("2"), s("Bread"), s("count"), s("2.5"), s("")},
+          {s("3"), s("Salt"), s("weight"), s("0.40"), s("111")}},
+         {s("1|Milk|weight|1.00|4600000000017"), s("2|Bread|count|2.50|"),
+          s("3|Salt|weight|0.40|111")},
+         0,
+         0,
+         0},
         {"replace: a list without barcodes leaves none",
          Mode::Replace,
          {C::Plu, C::Name, C::Price},
@@ -188,8 +199,11 @@ TEST_F(GoodsImportTest, EachModeMakesTheGoodsOfTheList) {
         EXPECT_EQ(r.removed, c.removed);
         EXPECT_EQ(r.written, c.added + c.updated + c.removed > 0);
         EXPECT_EQ(r.backup.isEmpty(), c.mode == Mode::Merge);
-        // The dataset shows what was stored.
-        EXPECT_EQ(db.products().recordCount(), c.goods.size());
+        // The dataset shows what was stored, by the rows' keys as they are now.
+        QStringList ids;
+        for (int row = 0; row < db.products().recordCount(); ++row)
+            ids << QString::number(db.products().rowIdentity(row));
+        EXPECT_EQ(ids, test::rowsAsText(db.connection(), {"SELECT ID FROM Products ORDER BY ID"}));
     }
 }
 
