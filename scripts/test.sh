@@ -7,10 +7,12 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
 scripts/check-format.sh
-pgdir=$PWD/build/pgserver
+root=$PWD
+pgdir=$root/build/pgserver
 rm -rf "$pgdir"
 DM_TEST_PG_URL=$(scripts/pgserver.sh start "$pgdir")
 export DM_TEST_PG_URL
-trap 'scripts/pgserver.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
+# The server stops whatever the outcome; the exit status stays that of the tests.
+trap '"$root/scripts/pgserver.sh" stop "$pgdir" || true; rm -rf "$pgdir"' EXIT
 cd build
 ctest --output-on-failure -j2 --timeout 300 "$@"
