@@ -2,6 +2,7 @@
 
 #include "comm/transferrun.h"
 
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -206,15 +207,17 @@ FleetRun::FleetRun(QList<FleetTarget> targets, FleetOptions options)
             m_lanes.push_back(all);
         return;
     }
-    std::optional<size_t> serialLane;
+    // A scale named twice is served twice, one turn after the other, never at once.
+    QHash<QString, size_t> laneOf;
+    const QString serial = QStringLiteral("COM");
     for (int i = 0; i < m_targets.size(); ++i) {
-        if (isSerialAddress(m_targets[i].address)) {
-            if (!serialLane) {
-                serialLane = m_lanes.size();
-                m_lanes.push_back({});
-            }
-            m_lanes[*serialLane].append(i);
+        const QString& address = m_targets[i].address;
+        const QString lane = isSerialAddress(address) ? serial : address;
+        const auto known = laneOf.constFind(lane);
+        if (known != laneOf.constEnd()) {
+            m_lanes[*known].append(i);
         } else {
+            laneOf.insert(lane, m_lanes.size());
             m_lanes.push_back({i});
         }
     }

@@ -242,6 +242,34 @@ TEST_F(FleetTest, TotalsOfSeveralScalesAreImportedAsEachArrives) {
     EXPECT_TRUE(said);
 }
 
+TEST_F(FleetTest, AScaleNamedTwiceIsServedTwiceOneTurnAfterTheOther) {
+    addGoods(1, QStringLiteral("Apples"), QStringLiteral("1.20"));
+    Sim& sim = startSim(at(51), QStringLiteral("twice"),
+                        {QStringLiteral("--block-delay-ms"), QStringLiteral("30")});
+
+    const TransferOutcome outcome = RunUpload(setup(), {at(51), at(51)});
+
+    EXPECT_TRUE(outcome.allCompleted());
+    ASSERT_EQ(outcome.scales.size(), 2);
+    // The second connection came only after the first had sent its last frame.
+    sim.frames(QStringLiteral("WriteBlock"), 8);
+    QStringList peers;
+    for (const QString& line : sim.log.split(u'\n'))
+        if (line.startsWith(QStringLiteral("[tcp ")))
+            peers << line.section(u']', 0, 0);
+    peers.removeDuplicates();
+    ASSERT_EQ(peers.size(), 2);
+    const QStringList lines = sim.log.split(u'\n');
+    qsizetype lastOfFirst = -1, firstOfSecond = -1;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        if (lines[k].startsWith(peers[0]))
+            lastOfFirst = k;
+        if (firstOfSecond < 0 && lines[k].startsWith(peers[1]))
+            firstOfSecond = k;
+    }
+    EXPECT_LT(lastOfFirst, firstOfSecond) << sim.log.toStdString();
+}
+
 class SerialFleetTest : public FleetTest {
 protected:
     void SetUp() override {
