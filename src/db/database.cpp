@@ -50,6 +50,17 @@ void Database::open(const QString& path) {
                 if (rec.indexOf(f) < 0)
                     throw DataError(dbtext::columnMissing(path, ds->table(), f));
         }
+        // Tables made before every table had its key get it; until they can (a file that
+        // cannot be written) the datasets know the rows by the same ID column. Rows that
+        // share an ID could not be told apart, so such a file is refused before either.
+        schema::checkKeyValues(db, path);
+        try {
+            schema::addMissingKeys(db);
+        } catch (const DataError&) {
+        }
+        // Goods sharing a PLU or barcode keep the unique index from being made; the goods
+        // checks still refuse every new duplicate, and the file opens as before.
+        schema::addUniqueIndexes(db);
         // The transfer journal came later too. A file that cannot take it (one that
         // cannot be written) still opens: the journal then reads empty, and recording a
         // turn tries again and says why it cannot.

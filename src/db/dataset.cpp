@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/dbtexts.h"
 #include "db/schema.h"
+#include "db/sqldialect.h"
 
 #include <QCollatorSortKey>
 #include <QLocale>
@@ -79,6 +80,8 @@ DataSet::DataSet(QString table, QStringList fields, QObject* parent)
         m_columns.push_back(c);
         if (c->type == ColumnType::AutoNumber)
             m_autoField = i;
+        if (c->givenKey)
+            m_keyField = i;
     }
 }
 
@@ -93,6 +96,12 @@ int DataSet::fieldIndex(const QString& field) const {
 
 void DataSet::setNaturalOrderField(const QString& field) {
     m_naturalField = fieldIndex(field);
+}
+
+DataError DataSet::writeError(const QSqlError& error) const {
+    if (m_dialect && m_dialect->isUniqueViolation(error))
+        return DataError(dbtext::notUnique(m_table, error.databaseText()));
+    return DataError(dbtext::writeFailed(m_table, error.text()));
 }
 
 void DataSet::requireOpen() const {
@@ -177,9 +186,11 @@ void DataSet::open(const QSqlDatabase& db) {
     m_db = db;
     Loaded l;
     try {
+        m_dialect = &dialectOf(m_db);
         l = readAll();
     } catch (...) {
         m_db = QSqlDatabase();
+        m_dialect = nullptr;
         throw;
     }
     beginResetModel();
@@ -717,10 +728,17 @@ void DataSet::post(int row, const QVariantMap& changes) {
         q.addBindValue(toDb(i, rec[i]));
     q.addBindValue(m_ids[nat]);
     if (!q.exec())
-        throw DataError(dbtext::writeFailed(m_table, q.lastError().text()));
+        throw writeError(q.lastError());
     if (q.numRowsAffected() == 0)
         throw DataError(dbtext::recordGone(m_table));
 
+    // A given key may change; the row is then known by its new one.
+    if (m_keyField >= 0 && changed.contains(m_keyField)) {
+        const qint64 newId = rec[m_keyField].toLongLong();
+        if (m_currentId == m_ids[nat])
+            m_currentId = newId;
+        m_ids[nat] = newId;
+    }
     m_rows[nat] = std::move(rec);
     placeAfterChange(row, m_naturalField >= 0 && changed.contains(m_naturalField));
 }
@@ -747,25 +765,24 @@ int DataSet::append(const QVariantMap& values) {
     checkRecord(rec);
 
     QStringList cols;
-    QStringList marks;
-    for (int i = 0; i < n; ++i) {
-        if (i == m_autoField)
-            continue;
-        cols << schema::quoted(m_fields[i]);
-        marks << QStringLiteral("?");
-    }
+    for (int i = 0; i < n; ++i)
+        if (i != m_autoField)
+            cols << m_fields[i];
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(schema::quoted(m_table), cols.join(QStringLiteral(", ")),
-                       marks.join(QStringLiteral(", "))));
+    q.prepare(m_dialect->insertReturningId(m_table, cols));
     for (int i = 0; i < n; ++i)
         if (i != m_autoField)
             q.addBindValue(toDb(i, rec[i]));
     if (!q.exec())
-        throw DataError(dbtext::writeFailed(m_table, q.lastError().text()));
-    const qint64 id = q.lastInsertId().toLongLong();
+        throw writeError(q.lastError());
+    if (!q.next())
+        throw writeError(q.lastError());
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
     if (m_autoField >= 0)
         rec[m_autoField] = qlonglong(id);
+    else if (m_keyField >= 0)
+        rec[m_keyField] = qlonglong(id); // the number the engine gave a key left empty
 
     // New rows normally come last in natural order; keys go to their ID's place.
     int nat = int(m_rows.size());
@@ -816,7 +833,7 @@ void DataSet::removeRows(QList<int> rows) {
         for (int r : rows) {
             q.addBindValue(m_ids[m_view[r]]);
             if (!q.exec())
-                throw DataError(dbtext::writeFailed(m_table, q.lastError().text()));
+                throw writeError(q.lastError());
         }
         t.commit();
     }

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStringList>
 #include <QVariant>
 
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace dm {
+
+class DataError;
+class SqlDialect;
 
 namespace schema {
 struct Column;
@@ -51,7 +55,7 @@ public:
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString& field) const;
     QVariantList record(int row) const;
-    // The row's identity in its table (the auto-number ID, or the engine's row number);
+    // The row's identity in its table (its key, ID);
     // -1 for no row. It stays the same across sort, filter and refresh.
     qint64 rowIdentity(int row) const;
     int rowOfIdentity(qint64 identity) const; // visible row, -1 when hidden or gone
@@ -134,12 +138,15 @@ private:
     QVariant fromDb(int field, const QVariant& value) const;
     QVariant toDb(int field, const QVariant& value) const;
     void checkRecord(const QVariantList& record) const;
+    DataError writeError(const QSqlError& error) const;
     void requireOpen() const;
     void requireRow(int row) const;
 
     const schema::Table* m_schema = nullptr;
     std::vector<const schema::Column*> m_columns; // per field
     int m_autoField = -1;                         // the auto-number field, if it is one
+    int m_keyField = -1;                          // the field of a given key, if it is one
+    const SqlDialect* m_dialect = nullptr;        // of the open connection
     int m_naturalField = -1;
     QString m_selectSql;
 

@@ -113,5 +113,20 @@ QString fieldReadOnly(const QString& field) {
     return LangText(u"Database", u"FieldReadOnly", u"Field '%1' cannot be modified.").arg(field);
 }
 
+QString duplicateId(const QString& path, const QString& table, const QString& id) {
+    return LangText(u"Database", u"DuplicateId", u"The file %1 cannot be opened: table %2 has more than one row with ID %3.")
+        .arg(native(path), table, id);
+}
+
+QString missingId(const QString& path, const QString& table) {
+    return LangText(u"Database", u"MissingId", u"The file %1 cannot be opened: table %2 has a row without an ID.")
+        .arg(native(path), table);
+}
+
+QString notUnique(const QString& table, const QString& reason) {
+    return LangText(u"Database", u"NotUnique", u"The change to table %1 cannot be saved: another row already has this value (%2).")
+        .arg(table, reason);
+}
+
 } // namespace dm::dbtext
 // clang-format on

@@ -23,6 +23,11 @@ QString recordGone(const QString& table);
 QString notOpen(const QString& table);
 QString noRecord(const QString& table, int row);
 QString unknownField(const QString& table, const QString& field);
+// A table that must have a key has rows the key cannot tell apart.
+QString duplicateId(const QString& path, const QString& table, const QString& id);
+QString missingId(const QString& path, const QString& table);
+// A write that a unique key or index of the database refused.
+QString notUnique(const QString& table, const QString& reason);
 
 QString fieldRequired(const QString& field);
 QString fieldRange(const QString& field, const QString& value, qint64 minimum, qint64 maximum);

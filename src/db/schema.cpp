@@ -2,9 +2,10 @@
 
 #include "app/errors.h"
 #include "db/dbtexts.h"
-#include "db/sqlitefile.h"
+#include "db/sqldialect.h"
 
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -21,6 +22,11 @@ constexpr qint64 IntMax = std::numeric_limits<qint32>::max();
 
 Column autoId() {
     return {QStringLiteral("ID"), T::AutoNumber, 0, 0, false, 1, IntMax};
+}
+Column givenKey() {
+    Column c{QStringLiteral("ID"), T::Integer, 0, 0, false, IntMin, IntMax};
+    c.givenKey = true;
+    return c;
 }
 Column integer(const char16_t* name, bool templateOnly = false) {
     return {QString::fromUtf16(name), T::Integer, 0, 0, false, IntMin, IntMax, templateOnly};
@@ -74,25 +80,28 @@ std::vector<Table> buildTables() {
                   text(u"Barcode", 50, 13),
                   text(u"RVTName", 50, 32),
                   text(u"Type", 50)},
-                 {{QStringLiteral("Products_PLU"), QStringLiteral("PLU")},
-                  {QStringLiteral("Products_Barcode"), QStringLiteral("Barcode")}},
+                 // The goods checks refuse a second PLU or barcode with the user's message;
+                 // the database holds the rule for every other writer as well.
+                 {{QStringLiteral("Products_PLU"), QStringLiteral("PLU"), true, QString()},
+                  {QStringLiteral("Products_Barcode"), QStringLiteral("Barcode"), true,
+                   QStringLiteral("\"Barcode\" <> ''")}},
                  true});
 
     t.push_back({QStringLiteral("TicketLines"),
-                 {integer(u"ID"), text(u"Name", 50, 0, true), text(u"Data", 50)},
+                 {givenKey(), text(u"Name", 50, 0, true), text(u"Data", 50)},
                  {},
                  false});
 
     t.push_back({QStringLiteral("Salesmen"),
-                 {integer(u"ID"), text(u"Name", 50), text(u"Password", 50)},
+                 {givenKey(), text(u"Name", 50), text(u"Password", 50)},
                  {},
                  false});
 
-    t.push_back({QStringLiteral("KeyPads"), {integer(u"ID"), text(u"Name", 50)}, {}, false});
+    t.push_back({QStringLiteral("KeyPads"), {givenKey(), text(u"Name", 50)}, {}, false});
 
     t.push_back({QStringLiteral("Keys"),
-                 {integer(u"ID"), integer(u"PLU")},
-                 {{QStringLiteral("Keys_ID"), QStringLiteral("ID")}},
+                 {givenKey(), integer(u"PLU")},
+                 {{QStringLiteral("Keys_ID"), QStringLiteral("ID"), false, QString()}},
                  false});
 
     // AddedByHand is 1 for a scale the user added by its address: it is offered for
@@ -178,37 +187,63 @@ QString quoted(QStringView identifier) {
     return u'"' + s + u'"';
 }
 
-QString identityExpression(const Table& t) {
-    return t.hasAutoId ? quoted(u"ID") : sqlite::rowIdColumn();
+QString identityExpression(const Table&) {
+    return quoted(u"ID");
 }
 
-QStringList createStatements() {
+namespace {
+
+QString columnDefinition(const SqlDialect& dialect, const Column& c) {
+    QString def = quoted(c.name) + u' ' +
+                  (c.givenKey ? dialect.givenKeyTypeSql(c) : dialect.columnTypeSql(c));
+    if (c.required && c.type != ColumnType::AutoNumber && !c.givenKey)
+        def += QStringLiteral(" NOT NULL");
+    return def;
+}
+
+QString createTableStatement(const SqlDialect& dialect, const Table& t, const QString& name,
+                             const QStringList& extraColumns = {}) {
+    QStringList cols;
+    for (const Column& c : t.columns)
+        cols << columnDefinition(dialect, c);
+    // Columns the program does not know keep their values, untyped.
+    for (const QString& extra : extraColumns)
+        cols << quoted(extra);
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(quoted(name), cols.join(QStringLiteral(", ")));
+}
+
+QString createIndexStatement(const Table& t, const Index& i) {
+    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(i.name),
+                           quoted(t.name), quoted(i.column));
+    if (!i.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + i.where;
+    return sql;
+}
+
+} // namespace
+
+QStringList createStatements(const SqlDialect& dialect) {
     QStringList out;
     for (const Table& t : tables()) {
-        QStringList cols;
-        for (const Column& c : t.columns) {
-            QString def = quoted(c.name) + u' ' + sqlite::columnTypeSql(c);
-            if (c.required && c.type != ColumnType::AutoNumber)
-                def += QStringLiteral(" NOT NULL");
-            cols << def;
-        }
-        out << QStringLiteral("CREATE TABLE %1 (%2)")
-                   .arg(quoted(t.name), cols.join(QStringLiteral(", ")));
+        out << createTableStatement(dialect, t, t.name);
         for (const Index& i : t.indexes)
-            out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(quoted(i.name), quoted(t.name), quoted(i.column));
+            out << createIndexStatement(t, i);
     }
     return out;
 }
 
 void createSchema(const QSqlDatabase& db) {
+    const SqlDialect& dialect = dialectOf(db);
     inTransaction(db, [&] {
-        for (const QString& sql : createStatements())
+        for (const QString& sql : createStatements(dialect))
             execText(db, sql, QString());
     });
 }
 
 void addMissingColumns(const QSqlDatabase& db) {
+    const SqlDialect& dialect = dialectOf(db);
     const QStringList present = db.tables();
     for (const Table& t : tables()) {
         if (!present.contains(t.name, Qt::CaseInsensitive))
@@ -218,9 +253,99 @@ void addMissingColumns(const QSqlDatabase& db) {
             if (c.addedLater && record.indexOf(c.name) < 0)
                 execText(db,
                          QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                             .arg(quoted(t.name), quoted(c.name), sqlite::columnTypeSql(c)),
+                             .arg(quoted(t.name), quoted(c.name), dialect.columnTypeSql(c)),
                          t.name);
     }
+}
+
+namespace {
+
+// The tables of the file that were made without their key.
+std::vector<const Table*> tablesWithoutKey(const QSqlDatabase& db) {
+    std::vector<const Table*> out;
+    const QStringList present = db.tables();
+    for (const Table& t : tables())
+        if (present.contains(t.name, Qt::CaseInsensitive) && db.primaryIndex(t.name).isEmpty())
+            out.push_back(&t);
+    return out;
+}
+
+} // namespace
+
+void checkKeyValues(const QSqlDatabase& db, const QString& location) {
+    for (const Table* t : tablesWithoutKey(db)) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // NULL sorts first on SQLite and is looked for explicitly: a row without an ID
+        // is reported before a repeated one.
+        if (!q.exec(QStringLiteral("SELECT \"ID\" FROM %1 GROUP BY \"ID\" "
+                                   "HAVING COUNT(*) > 1 OR \"ID\" IS NULL ORDER BY \"ID\"")
+                        .arg(quoted(t->name))))
+            throw DataError(dbtext::readFailed(t->name, q.lastError().text()));
+        if (!q.next())
+            continue;
+        const QVariant id = q.value(0);
+        if (id.isNull())
+            throw DataError(dbtext::missingId(location, t->name));
+        throw DataError(dbtext::duplicateId(location, t->name, id.toString()));
+    }
+}
+
+void addMissingKeys(const QSqlDatabase& db) {
+    const SqlDialect& dialect = dialectOf(db);
+    for (const Table* t : tablesWithoutKey(db)) {
+        const QSqlRecord record = db.record(t->name);
+        QStringList copied;
+        QStringList extra;
+        for (int i = 0; i < record.count(); ++i) {
+            const QString name = record.fieldName(i);
+            copied << quoted(name);
+            if (!t->column(name))
+                extra << name;
+        }
+        const QString rebuilt = QStringLiteral("dm_rebuild_") + t->name;
+        const QString columns = copied.join(QStringLiteral(", "));
+        inTransaction(db, [&] {
+            execText(db, createTableStatement(dialect, *t, rebuilt, extra), t->name);
+            execText(db,
+                     QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                         .arg(quoted(rebuilt), columns, quoted(t->name)),
+                     t->name);
+            execText(db, QStringLiteral("DROP TABLE %1").arg(quoted(t->name)), t->name);
+            execText(
+                db,
+                QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(rebuilt), quoted(t->name)),
+                t->name);
+            // The old table's indexes went with it.
+            for (const Index& i : t->indexes)
+                execText(db, createIndexStatement(*t, i), t->name);
+        });
+    }
+}
+
+QStringList addUniqueIndexes(const QSqlDatabase& db) {
+    const SqlDialect& dialect = dialectOf(db);
+    const QStringList present = db.tables();
+    QStringList notMade;
+    for (const Table& t : tables()) {
+        if (!present.contains(t.name, Qt::CaseInsensitive))
+            continue;
+        for (const Index& i : t.indexes) {
+            if (!i.unique || dialect.hasUniqueIndex(db, t.name, i.name))
+                continue;
+            try {
+                // The older plain index of the same name gives way in the same step.
+                inTransaction(db, [&] {
+                    execText(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(i.name)),
+                             t.name);
+                    execText(db, createIndexStatement(t, i), t.name);
+                });
+            } catch (const DataError&) {
+                notMade << i.name;
+            }
+        }
+    }
+    return notMade;
 }
 
 void fillTemplateRows(const QSqlDatabase& db) {

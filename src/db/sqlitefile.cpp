@@ -4,6 +4,7 @@
 #include "db/compaction.h"
 #include "db/database.h"
 #include "db/dbtexts.h"
+#include "db/sqldialect.h"
 #include "db/transferjournal.h"
 
 #include <QDir>
@@ -24,34 +25,13 @@ const QString driverName = QStringLiteral("QSQLITE");
 
 } // namespace
 
-QString columnTypeSql(const schema::Column& column) {
-    switch (column.type) {
-    case schema::ColumnType::AutoNumber:
-        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    case schema::ColumnType::Integer:
-    case schema::ColumnType::SmallInt:
-    case schema::ColumnType::UnsignedSmallInt:
-        return QStringLiteral("INTEGER");
-    case schema::ColumnType::Double:
-        return QStringLiteral("REAL");
-    case schema::ColumnType::Text:
-    case schema::ColumnType::Memo:
-    case schema::ColumnType::DateTime:
-        return QStringLiteral("TEXT");
-    }
-    return QStringLiteral("TEXT");
-}
-
-QString rowIdColumn() {
-    return QStringLiteral("rowid");
-}
-
 QSqlDatabase openConnection(const QString& name, const QString& path, bool readOnly) {
     const QFileInfo fi(path);
     if (!fi.isFile())
         throw DataError(dbtext::fileNotFound(path));
 
     QString reason;
+    QString whole; // an error that already says which file and why
     bool notDatabase = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driverName, name);
@@ -73,11 +53,20 @@ QSqlDatabase openConnection(const QString& name, const QString& path, bool readO
                 notDatabase = true;
             }
         }
-        if (reason.isEmpty())
-            return db;
+        if (reason.isEmpty()) {
+            try {
+                sqliteDialect().prepareConnection(db);
+                return db;
+            } catch (const DataError& e) {
+                reason = e.text();
+                whole = e.text();
+            }
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    if (!whole.isEmpty())
+        throw DataError(whole);
     throw DataError(notDatabase ? dbtext::notDatabase(path, reason)
                                 : dbtext::openFailed(path, reason));
 }

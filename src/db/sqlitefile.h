@@ -5,13 +5,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Everything that only SQLite has: its column types, its row numbers, how a file is
-// opened without ever creating it, VACUUM INTO and the template file. The rest of the data
+// Everything that only SQLite has beyond its dialect (sqldialect.h): how a file is opened
+// without ever creating it, VACUUM INTO and the template file. The rest of the data
 // layer speaks standard SQL through Qt SQL.
 namespace dm::sqlite {
-
-QString columnTypeSql(const schema::Column& column);
-QString rowIdColumn(); // the implicit row number of a table
 
 // Adds the connection `name` and opens the existing file path on it, refusing a missing
 // file or one that is not an SQLite database. The file is never created. On failure the

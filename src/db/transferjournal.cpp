@@ -6,7 +6,7 @@
 #include "db/dbtexts.h"
 #include "db/journalfiles.h"
 #include "db/schema.h"
-#include "db/sqlitefile.h"
+#include "db/sqldialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -92,13 +92,13 @@ using schema::quoted;
 const QString kTable = QStringLiteral("TransferJournal");
 
 // The columns in the order of the table; the ID is made as the seven tables make theirs.
-QStringList columnDefinitions() {
+QStringList columnDefinitions(const SqlDialect& dialect) {
     using T = schema::ColumnType;
-    const auto column = [](const char16_t* name, T type) {
+    const auto column = [&dialect](const char16_t* name, T type) {
         schema::Column c;
         c.name = QString::fromUtf16(name);
         c.type = type;
-        return quoted(c.name) + u' ' + sqlite::columnTypeSql(c);
+        return quoted(c.name) + u' ' + dialect.columnTypeSql(c);
     };
     return {column(u"ID", T::AutoNumber),    column(u"Run", T::Text),
             column(u"Started", T::DateTime), column(u"Ended", T::DateTime),
@@ -197,7 +197,7 @@ void ensureTable(const QSqlDatabase& db) {
     Transaction transaction(db);
     for (const QString& sql :
          {QStringLiteral("CREATE TABLE %1 (%2)")
-              .arg(quoted(kTable), columnDefinitions().join(QStringLiteral(", "))),
+              .arg(quoted(kTable), columnDefinitions(dialectOf(db)).join(QStringLiteral(", "))),
           QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4)")
               .arg(quoted(QStringLiteral("TransferJournal_Address_Started")), quoted(kTable),
                    quoted(u"Address"), quoted(u"Started"))}) {
@@ -226,9 +226,10 @@ qint64 TransferJournal::record(const JournalTurn& turn) {
     // written) gets a second try here, and the reason why not.
     journal::ensureTable(db);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO \"TransferJournal\" (\"Run\", \"Started\", \"Ended\", "
-                             "\"Address\", \"Name\", \"Operation\", \"Result\", \"Error\", "
-                             "\"Files\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(dialectOf(db).insertReturningId(
+        kTable, {QStringLiteral("Run"), QStringLiteral("Started"), QStringLiteral("Ended"),
+                 QStringLiteral("Address"), QStringLiteral("Name"), QStringLiteral("Operation"),
+                 QStringLiteral("Result"), QStringLiteral("Error"), QStringLiteral("Files")}));
     q.addBindValue(turn.run);
     q.addBindValue(schema::toDbDateTime(turn.started));
     q.addBindValue(schema::toDbDateTime(turn.ended));
@@ -238,9 +239,11 @@ qint64 TransferJournal::record(const JournalTurn& turn) {
     q.addBindValue(resultWord(turn.result));
     q.addBindValue(turn.error);
     q.addBindValue(QString::fromUtf8(journalFilesToJson(turn.files)));
-    if (!q.exec())
+    if (!q.exec() || !q.next())
         throw DataError(dbtext::writeFailed(kTable, q.lastError().text()));
-    return q.lastInsertId().toLongLong();
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    return id;
 }
 
 QList<JournalTurn> TransferJournal::turns(const JournalFilter& filter) const {

@@ -83,6 +83,10 @@ TEST_P(FieldRules, AppendAndPost) {
                        {p.value(row, QStringLiteral("ID"))})
                     .toString(),
                 c.value.toString());
+            // The edit below must not meet this row's PLU or barcode: the database takes
+            // each once.
+            if (attempt == 0)
+                p.remove(row);
             continue;
         }
         try {
@@ -275,9 +279,10 @@ class Goods : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
-        // PLU, name in natural order; equal PLUs and names show that ties keep that order.
+        // PLU, name in natural order; names equal but for case show that ties keep that
+        // order (a PLU is the database's key of a product, so no two rows share one).
         const QList<std::pair<int, const char*>> rows = {{5, "banana"}, {3, "Apple"}, {9, "cherry"},
-                                                         {3, "apple"},  {7, nullptr}, {1, "Milk"}};
+                                                         {4, "apple"},  {7, nullptr}, {1, "Milk"}};
         for (const auto& [plu, name] : rows)
             db.products().append(goods(plu, name ? QString::fromUtf8(name) : QString()));
     }
@@ -285,19 +290,19 @@ protected:
 };
 
 TEST_F(Goods, SortAscendingDescendingAndCleared) {
-    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({5, 3, 9, 3, 7, 1}));
+    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({5, 3, 9, 4, 7, 1}));
     p().setSortField(PLU);
     EXPECT_EQ(texts(p(), ProductsDataSet::RVTName),
               strings("Milk|Apple|apple|banana|<null>|cherry"));
     p().setSortField(PLU, Qt::DescendingOrder);
     EXPECT_EQ(texts(p(), ProductsDataSet::RVTName),
-              strings("cherry|<null>|banana|Apple|apple|Milk"));
+              strings("cherry|<null>|banana|apple|Apple|Milk"));
     // Text sorts without regard to case; missing names come first.
     p().setSortField(Name);
     EXPECT_EQ(texts(p(), ProductsDataSet::RVTName),
               strings("<null>|Apple|apple|banana|cherry|Milk"));
     p().setSortField(QString());
-    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({5, 3, 9, 3, 7, 1}));
+    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({5, 3, 9, 4, 7, 1}));
     EXPECT_TRUE(p().sortField().isEmpty());
     EXPECT_THROW(p().setSortField(QStringLiteral("Nothing")), DataError);
 }
@@ -320,7 +325,7 @@ TEST_F(Goods, CurrentRowFollowsItsRecordThroughSortAndFilter) {
     EXPECT_EQ(p().currentValue(Name).toString(), QStringLiteral("cherry"));
     // The current record hidden: the first visible row becomes current.
     p().setFilter(startsWith(QStringLiteral("a")));
-    EXPECT_EQ(texts(p(), ProductsDataSet::RVTName), strings("Apple|apple"));
+    EXPECT_EQ(texts(p(), ProductsDataSet::RVTName), strings("apple|Apple"));
     EXPECT_EQ(p().currentRow(), 0);
     p().setFilter(startsWith(QStringLiteral("x")));
     EXPECT_EQ(p().currentRow(), -1);
@@ -342,14 +347,14 @@ TEST_F(Goods, PostedRowTakesItsPlaceUnderSortAndFilter) {
     ASSERT_TRUE(p().locate(Name, QStringLiteral("Milk"))); // PLU 1, first
     EXPECT_EQ(p().currentRow(), 0);
     p().post(0, {{PLU, 8}});
-    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({3, 3, 5, 7, 8, 9}));
+    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({3, 4, 5, 7, 8, 9}));
     EXPECT_EQ(p().currentRow(), 4);
     p().post(4, {{PLU, 2}});
-    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({2, 3, 3, 5, 7, 9}));
+    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({2, 3, 4, 5, 7, 9}));
     EXPECT_EQ(p().currentRow(), 0);
     // Out of the filter: gone from view, the next row becomes current.
     p().post(0, {{PLU, 500}});
-    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({3, 3, 5, 7, 9}));
+    EXPECT_EQ(column(p(), ProductsDataSet::PLU), QList<int>({3, 4, 5, 7, 9}));
     EXPECT_EQ(p().currentRow(), 0);
     EXPECT_EQ(p().currentValue(Name).toString(), QStringLiteral("Apple"));
 }
@@ -395,13 +400,13 @@ TEST_F(Goods, RemoveRowsInOneGoAndRefreshKeepsTheCurrentRecord) {
 // two orders come from the same collation, in any locale.
 TEST_F(Goods, IncrementalPlacesAgreeWithAFullSort) {
     const QLocale saved;
+    int plu = 100; // the second pass adds goods of its own
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)}) {
         QLocale::setDefault(locale);
         p().setSortField(QString());
         p().setSortField(Name);
         const QStringList names = strings("Éclair|eclair|Ёлка|елка|Яблоко|apple 2|apple 10|"
                                           "a-b|ab|A B|Zz|zZ|123|");
-        int plu = 100;
         for (const QString& n : names)
             p().append(goods(plu++, n));
         p().post(0, {{Name, QStringLiteral("Юла")}});
@@ -425,7 +430,7 @@ TEST_F(Goods, ModelSignalsStayConsistent) {
         p().append(goods(plu, QStringLiteral("n%1").arg(plu % 4)));
     p().post(0, {{Name, QStringLiteral("aaa")}});
     p().setFilter([](const QVariantList& r) { return r[ProductsDataSet::PLU].toInt() % 2; });
-    p().post(0, {{PLU, 22}}); // leaves the view
+    p().post(0, {{PLU, 42}}); // leaves the view
     p().append(goods(31, QStringLiteral("b")));
     p().append(goods(32, QStringLiteral("b"))); // hidden
     p().setSortField(PLU);

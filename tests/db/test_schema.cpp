@@ -130,8 +130,11 @@ TEST_F(TemplateFile, AutoNumbersNeverReuseAnID) {
          {QStringLiteral("Products"), QStringLiteral("ScalesSettings"), QStringLiteral("Totals")}) {
         const QString col =
             table == QStringLiteral("Products") ? QStringLiteral("PLU") : QStringLiteral("Name");
+        // A new value each time: the database takes a product's PLU once.
         const QString insert =
-            QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (1)").arg(table, col);
+            QStringLiteral("INSERT INTO \"%1\" (\"%2\") SELECT COALESCE(MAX(\"%2\"), 0) + 1 "
+                           "FROM \"%1\"")
+                .arg(table, col);
         rows(insert);
         rows(insert);
         rows(QStringLiteral("DELETE FROM \"%1\" WHERE ID = 2").arg(table));

@@ -134,44 +134,6 @@ TEST_F(Journal, AnOlderDatabaseGetsTheTableOnOpening) {
     EXPECT_EQ(runs(), QStringList{QStringLiteral("r")});
 }
 
-namespace {
-
-// Takes write access away from the file for as long as it lives. Root writes whatever the
-// mode says, so as root the process acts as nobody meanwhile.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const QString& path) : m_path(path) {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (::geteuid() == 0) {
-            m_folderMode = QFile::permissions(QFileInfo(path).absolutePath());
-            QFile::setPermissions(QFileInfo(path).absolutePath(),
-                                  m_folderMode | QFile::ExeGroup | QFile::ExeOther);
-            m_wasRoot = ::seteuid(65534) == 0;
-        }
-    }
-    ~ReadOnlyFile() {
-        if (m_wasRoot) {
-            [[maybe_unused]] const int rc = ::seteuid(0);
-            QFile::setPermissions(QFileInfo(m_path).absolutePath(), m_folderMode);
-        }
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    // Whether the file can be read but not written now.
-    bool holds() const {
-        const QByteArray p = QFile::encodeName(m_path);
-        // As the effective user: access() would ask for the real one, still root.
-        return ::faccessat(AT_FDCWD, p.constData(), R_OK, AT_EACCESS) == 0 &&
-               ::faccessat(AT_FDCWD, p.constData(), W_OK, AT_EACCESS) != 0;
-    }
-
-private:
-    QString m_path;
-    QFile::Permissions m_folderMode;
-    bool m_wasRoot = false;
-};
-
-} // namespace
-
 // A file that cannot be written still opens, as it did before the journal: its journal
 // reads empty, and recording a turn says why it cannot.
 TEST_F(Journal, AReadOnlyOlderDatabaseOpensAndRefusesTheRecord) {

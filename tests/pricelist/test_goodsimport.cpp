@@ -222,6 +222,9 @@ TEST_F(GoodsImportTest, MergeWritesOnlyTheListsColumns) {
 // Goods stored twice under one PLU (by an older version) are found as the database would
 // find them: the PLU and the barcode of the other row are taken.
 TEST_F(GoodsImportTest, StoredRepeatsAreTaken) {
+    // Such a file has the PLU index of its day, which takes a PLU more than once.
+    exec(QStringLiteral("DROP INDEX \"Products_PLU\""));
+    exec(QStringLiteral("CREATE INDEX \"Products_PLU\" ON Products (PLU)"));
     exec(QStringLiteral("INSERT INTO Products (PLU, RVTName, \"Type\", Price, Barcode) "
                         "VALUES (5, 'Plums', 'weight', '1.00', '777'), "
                         "(5, 'Prunes', 'weight', '2.00', NULL)"));
