@@ -39,6 +39,10 @@ QVariantList recordAt(const sql::Statement& q) {
     return record;
 }
 
+QString whereId() {
+    return QStringLiteral(" WHERE ") + schema::quoted(u"ID") + QStringLiteral(" = ?");
+}
+
 qint64 countOther(std::unique_ptr<sql::Statement>& kept, const QSqlDatabase& db,
                   const QString& column, const QVariant& value, qint64 exceptId) {
     if (!kept)
@@ -98,7 +102,7 @@ QList<QVariantList> readAllGoods(const QSqlDatabase& db) {
 GoodsById::GoodsById(const QSqlDatabase& db)
     : m_read(db, goodsTable(),
              QStringLiteral("SELECT ") + recordColumns() + QStringLiteral(" FROM ") + goods() +
-                 QStringLiteral(" WHERE ") + schema::quoted(u"ID") + QStringLiteral(" = ?"),
+                 whereId(),
              sql::Failure::Read) {}
 
 std::optional<QVariantList> GoodsById::read(qint64 id) {
@@ -126,9 +130,12 @@ GoodsWrites::GoodsWrites(const QSqlDatabase& db, QList<int> updatedFields)
     : m_db(db), m_updated(std::move(updatedFields)) {}
 GoodsWrites::~GoodsWrites() = default;
 
-sql::Statement& GoodsWrites::statement(std::unique_ptr<sql::Statement>& kept, const QString& text) {
+// Prepares a statement on its first use only: the text is made once, not per row.
+template <typename MakeText>
+sql::Statement& GoodsWrites::statement(std::unique_ptr<sql::Statement>& kept,
+                                       const MakeText& text) {
     if (!kept)
-        kept = std::make_unique<sql::Statement>(m_db, goodsTable(), text);
+        kept = std::make_unique<sql::Statement>(m_db, goodsTable(), text());
     return *kept;
 }
 
@@ -137,17 +144,17 @@ void GoodsWrites::removeAll() {
 }
 
 void GoodsWrites::remove(qint64 id) {
-    statement(m_remove, QStringLiteral("DELETE FROM ") + goods() + QStringLiteral(" WHERE ") +
-                            schema::quoted(u"ID") + QStringLiteral(" = ?"))
+    statement(m_remove, [] { return QStringLiteral("DELETE FROM ") + goods() + whereId(); })
         .bind(id)
         .run();
 }
 
 void GoodsWrites::insert(const QVariantList& record) {
-    sql::Statement& q =
-        statement(m_insert, QStringLiteral("INSERT INTO ") + goods() + QStringLiteral(" (") +
-                                sql::names({u"PLU", u"RVTName", u"Type", u"Price", u"Barcode"}) +
-                                QStringLiteral(") VALUES (?, ?, ?, ?, ?)"));
+    sql::Statement& q = statement(m_insert, [] {
+        return QStringLiteral("INSERT INTO ") + goods() + QStringLiteral(" (") +
+               sql::names({u"PLU", u"RVTName", u"Type", u"Price", u"Barcode"}) +
+               QStringLiteral(") VALUES (?, ?, ?, ?, ?)");
+    });
     for (int f = F::PLU; f <= F::Barcode; ++f)
         q.bind(record[f]);
     q.run();
@@ -156,23 +163,24 @@ void GoodsWrites::insert(const QVariantList& record) {
 void GoodsWrites::update(const QVariantList& record) {
     if (m_updated.isEmpty())
         return;
-    if (!m_update) {
+    sql::Statement& q = statement(m_update, [this] {
         QStringList set;
         for (const int field : std::as_const(m_updated))
             set << columnOf(field);
-        statement(m_update, QStringLiteral("UPDATE ") + goods() + QStringLiteral(" SET ") +
-                                sql::assignments(set) + QStringLiteral(" WHERE ") +
-                                schema::quoted(u"ID") + QStringLiteral(" = ?"));
-    }
+        return QStringLiteral("UPDATE ") + goods() + QStringLiteral(" SET ") +
+               sql::assignments(set) + whereId();
+    });
     for (const int field : std::as_const(m_updated))
-        m_update->bind(record[field]);
-    m_update->bind(record[F::ID]).run();
+        q.bind(record[field]);
+    q.bind(record[F::ID]).run();
 }
 
 void GoodsWrites::setPrice(qint64 id, const QVariant& price) {
-    statement(m_price, QStringLiteral("UPDATE ") + goods() + QStringLiteral(" SET ") +
-                           sql::assignments({QStringLiteral("Price")}) + QStringLiteral(" WHERE ") +
-                           schema::quoted(u"ID") + QStringLiteral(" = ?"))
+    statement(m_price,
+              [] {
+                  return QStringLiteral("UPDATE ") + goods() + QStringLiteral(" SET ") +
+                         sql::assignments({QStringLiteral("Price")}) + whereId();
+              })
         .bind(price)
         .bind(id)
         .run();

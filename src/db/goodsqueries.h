@@ -79,7 +79,8 @@ public:
     void setPrice(qint64 id, const QVariant& price);
 
 private:
-    sql::Statement& statement(std::unique_ptr<sql::Statement>& kept, const QString& text);
+    template <typename MakeText>
+    sql::Statement& statement(std::unique_ptr<sql::Statement>& kept, const MakeText& text);
 
     QSqlDatabase m_db;
     QList<int> m_updated;
