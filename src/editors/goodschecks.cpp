@@ -195,27 +195,12 @@ GoodsChecks::GoodsChecks(QSqlDatabase db, QLocale locale)
     : GoodsChecks(std::move(db), std::move(locale), currentTypeWords()) {}
 
 GoodsChecks::GoodsChecks(QSqlDatabase db, QLocale locale, TypeWords words)
-    : m_db(std::move(db)), m_locale(std::move(locale)), m_words(std::move(words)) {}
-
-qint64 GoodsChecks::count(QSqlQuery& query, const QVariant& a, const QVariant& b) {
-    query.bindValue(0, a);
-    query.bindValue(1, b);
-    if (!query.exec() || !query.next())
-        throw DataError(query.lastError().text());
-    const qint64 n = query.value(0).toLongLong();
-    query.finish();
-    return n;
-}
+    : m_locale(std::move(locale)), m_words(std::move(words)), m_duplicates(std::move(db)) {}
 
 bool GoodsChecks::pluTaken(qint64 plu, qint64 id) {
     if (m_lookup)
         return m_lookup->pluTaken(plu, id);
-    if (!m_pluQuery) {
-        m_pluQuery.emplace(m_db);
-        m_pluQuery->prepare(
-            QStringLiteral("SELECT COUNT(*) FROM Products WHERE PLU = ? AND ID <> ?"));
-    }
-    return count(*m_pluQuery, plu, id) > 0;
+    return m_duplicates.pluTaken(plu, id);
 }
 
 bool GoodsChecks::barcodeTaken(const QString& barcode, qint64 id) {
@@ -224,12 +209,7 @@ bool GoodsChecks::barcodeTaken(const QString& barcode, qint64 id) {
     // The row being saved is left out by its ID, not by its PLU: an edit that changes the
     // PLU must not find its own stored barcode. A new row (a Copy too) has ID 0, which no
     // stored row has, so every other row counts.
-    if (!m_barcodeQuery) {
-        m_barcodeQuery.emplace(m_db);
-        m_barcodeQuery->prepare(
-            QStringLiteral("SELECT COUNT(*) FROM Products WHERE Barcode = ? AND ID <> ?"));
-    }
-    return count(*m_barcodeQuery, barcode, id) > 0;
+    return m_duplicates.barcodeTaken(barcode, id);
 }
 
 QStringList GoodsChecks::check(QVariantList& record) {

@@ -2,10 +2,10 @@
 
 #include "app/errors.h"
 #include "app/typewords.h"
+#include "db/goodsqueries.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -73,15 +73,12 @@ public:
     QStringList check(QVariantList& record);
 
 private:
-    qint64 count(QSqlQuery& query, const QVariant& a, const QVariant& b);
     bool pluTaken(qint64 plu, qint64 id);
     bool barcodeTaken(const QString& barcode, qint64 id);
 
-    QSqlDatabase m_db;
     QLocale m_locale;
     TypeWords m_words;
-    std::optional<QSqlQuery> m_pluQuery;
-    std::optional<QSqlQuery> m_barcodeQuery;
+    GoodsDuplicates m_duplicates;
     GoodsLookup* m_lookup = nullptr;
 };
 

@@ -4,10 +4,8 @@
 #include "app/langtext.h"
 #include "db/database.h"
 #include "db/datasets.h"
+#include "db/goodsqueries.h"
 #include "editors/goodschecks.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <array>
 
@@ -226,23 +224,12 @@ void applyGoodsSort(DataSet& goods, const GoodsSort& sort) {
 
 // ---- New, Copy, Delete ---------------------------------------------------------------------
 
-namespace {
-
-qint64 scalar(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        throw DataError(q.lastError().text());
-    return q.value(0).isNull() ? 0 : q.value(0).toLongLong();
-}
-
-} // namespace
-
 qint64 highestPlu(const QSqlDatabase& db) {
-    return scalar(db, QStringLiteral("SELECT MAX(\"PLU\") FROM \"Products\""));
+    return highestStoredPlu(db);
 }
 
 qint64 goodsCount(const QSqlDatabase& db) {
-    return scalar(db, QStringLiteral("SELECT COUNT(*) FROM \"Products\""));
+    return storedGoodsCount(db);
 }
 
 int addGoods(ProductsDataSet& goods, const QSqlDatabase& db, const QLocale& locale) {

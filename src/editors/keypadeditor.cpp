@@ -4,13 +4,12 @@
 #include "app/langtext.h"
 #include "db/database.h"
 #include "db/datasets.h"
+#include "db/keysqueries.h"
 #include "editors/goodschecks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -159,11 +158,7 @@ int autofillKeypad(Database& db, int keypad) {
 
 int addKeypad(Database& db) {
     return inTransaction(db, {&db.keypads(), &db.keys()}, [&] {
-        QSqlQuery q(db.connection());
-        if (!q.exec(QStringLiteral("SELECT MAX(\"ID\") FROM \"KeyPads\"")) || !q.next())
-            throw DataError(q.lastError().text());
-        const qint64 highest = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
-        q.finish();
+        const qint64 highest = highestKeypadId(db.connection());
         if (highest >= kMaxKeypad)
             throw UserError(LangText(u"Keys", u"NoMoreKeypads",
                                      u"No more keypads can be added: the last number is 255"));

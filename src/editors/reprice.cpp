@@ -6,10 +6,8 @@
 #include "db/dataset.h"
 #include "db/datasets.h"
 #include "db/dbtexts.h"
+#include "db/goodsqueries.h"
 #include "editors/goodschecks.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -143,29 +141,17 @@ RepriceResult repriceGoods(Database& db, const QList<qint64>& goodsIds, const Pr
     const QSqlDatabase connection = db.connection();
     {
         Transaction transaction(connection);
-        QSqlQuery read(connection);
-        if (!read.prepare(
-                QStringLiteral("SELECT \"ID\", \"PLU\", \"RVTName\", \"Type\", "
-                               "\"Price\", \"Barcode\" FROM \"Products\" WHERE \"ID\" = ?")))
-            throw DataError(dbtext::readFailed(goodsTable(), read.lastError().text()));
-        QSqlQuery write(connection);
-        if (!write.prepare(
-                QStringLiteral("UPDATE \"Products\" SET \"Price\" = ? WHERE \"ID\" = ?")))
-            throw DataError(dbtext::writeFailed(goodsTable(), write.lastError().text()));
+        GoodsById read(connection);
+        GoodsWrites write(connection);
         GoodsChecks checks(connection, locale);
 
         for (const qint64 id : goodsIds) {
-            read.bindValue(0, id);
-            if (!read.exec())
-                throw DataError(dbtext::readFailed(goodsTable(), read.lastError().text()));
-            if (!read.next()) {
+            std::optional<QVariantList> found = read.read(id);
+            if (!found) {
                 result.refused.push_back({0, QString(), dbtext::recordGone(goodsTable())});
                 continue;
             }
-            QVariantList record;
-            for (int f = 0; f < 6; ++f)
-                record << read.value(f);
-            read.finish();
+            QVariantList& record = *found;
 
             const qint64 plu = record[ProductsDataSet::PLU].toLongLong();
             const QString name = record[ProductsDataSet::RVTName].toString();
@@ -198,10 +184,7 @@ RepriceResult repriceGoods(Database& db, const QList<qint64>& goodsIds, const Pr
                 refuse(failed.join(QStringLiteral("; ")));
                 continue;
             }
-            write.bindValue(0, record[ProductsDataSet::Price]);
-            write.bindValue(1, id);
-            if (!write.exec())
-                throw DataError(dbtext::writeFailed(goodsTable(), write.lastError().text()));
+            write.setPrice(id, record[ProductsDataSet::Price]);
             ++result.changed;
         }
         transaction.commit();

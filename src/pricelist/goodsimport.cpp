@@ -5,14 +5,12 @@
 #include "db/backups.h"
 #include "db/database.h"
 #include "db/datasets.h"
-#include "db/dbtexts.h"
+#include "db/goodsqueries.h"
 #include "db/schema.h"
 #include "editors/goodschecks.h"
 
 #include <QHash>
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <optional>
@@ -22,11 +20,6 @@ namespace dm {
 namespace {
 
 using F = ProductsDataSet::Column;
-
-const QString& goodsTable() {
-    static const QString name = QStringLiteral("Products");
-    return name;
-}
 
 // ---- the goods as they were ----------------------------------------------------------------
 
@@ -41,19 +34,10 @@ struct StoredGoodsList {
 };
 
 StoredGoodsList readStoredGoods(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT ID, PLU, RVTName, \"Type\", Price, Barcode FROM Products")))
-        throw DataError(dbtext::readFailed(goodsTable(), q.lastError().text()));
     StoredGoodsList stored;
-    while (q.next()) {
-        QVariantList record;
-        record.reserve(6);
-        for (int f = F::ID; f <= F::Barcode; ++f)
-            record << q.value(f);
+    stored.rows = readAllGoods(db);
+    for (const QVariantList& record : std::as_const(stored.rows))
         stored.byPlu.insert(record[F::PLU].toLongLong(), {record});
-        stored.rows.append(std::move(record));
-    }
     return stored;
 }
 
@@ -303,69 +287,21 @@ bool differs(const QVariantList& stored, const QVariantList& now, const TypeWord
     return oldAmount ? oldAmount != PriceHundredths(newPrice, locale) : oldPrice != newPrice;
 }
 
-// The statements of one import, prepared once.
-class GoodsWriter {
-public:
-    GoodsWriter(const QSqlDatabase& db, const ColumnMap& map)
-        : m_db(db), m_insert(db), m_update(db) {
-        prepare(m_insert,
-                QStringLiteral("INSERT INTO Products (PLU, RVTName, \"Type\", Price, Barcode) "
-                               "VALUES (?, ?, ?, ?, ?)"));
-        // A merge writes the list's columns only.
-        static const struct {
-            GoodsColumn column;
-            F field;
-            const char* name;
-        } columns[] = {{GoodsColumn::Name, F::RVTName, "RVTName"},
-                       {GoodsColumn::Type, F::Type, "\"Type\""},
-                       {GoodsColumn::Price, F::Price, "Price"},
-                       {GoodsColumn::Barcode, F::Barcode, "Barcode"}};
-        QStringList set;
-        for (const auto& c : columns)
-            if (map.has(c.column)) {
-                set << QString::fromLatin1(c.name) + QStringLiteral(" = ?");
-                m_updated << c.field;
-            }
-        if (!set.isEmpty())
-            prepare(m_update, QStringLiteral("UPDATE Products SET ") +
-                                  set.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"));
-    }
-
-    void removeAll() {
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("DELETE FROM Products")))
-            throw DataError(dbtext::writeFailed(goodsTable(), q.lastError().text()));
-    }
-    void insert(const QVariantList& record) {
-        for (int f = F::PLU; f <= F::Barcode; ++f)
-            m_insert.bindValue(f - F::PLU, record[f]);
-        run(m_insert);
-    }
-    void update(const QVariantList& record) {
-        if (m_updated.isEmpty())
-            return;
-        int i = 0;
-        for (const F field : m_updated)
-            m_update.bindValue(i++, record[field]);
-        m_update.bindValue(i, record[F::ID]);
-        run(m_update);
-    }
-
-private:
-    static void prepare(QSqlQuery& q, const QString& sql) {
-        if (!q.prepare(sql))
-            throw DataError(dbtext::writeFailed(goodsTable(), q.lastError().text()));
-    }
-    static void run(QSqlQuery& q) {
-        if (!q.exec())
-            throw DataError(dbtext::writeFailed(goodsTable(), q.lastError().text()));
-    }
-
-    QSqlDatabase m_db;
-    QSqlQuery m_insert;
-    QSqlQuery m_update;
-    QList<F> m_updated;
-};
+// A merge writes the list's columns only.
+QList<int> mergedFields(const ColumnMap& map) {
+    static const struct {
+        GoodsColumn column;
+        F field;
+    } columns[] = {{GoodsColumn::Name, F::RVTName},
+                   {GoodsColumn::Type, F::Type},
+                   {GoodsColumn::Price, F::Price},
+                   {GoodsColumn::Barcode, F::Barcode}};
+    QList<int> fields;
+    for (const auto& c : columns)
+        if (map.has(c.column))
+            fields << c.field;
+    return fields;
+}
 
 } // namespace
 
@@ -407,7 +343,7 @@ GoodsImportReport ImportGoods(Database& db, const QList<PriceListRow>& rows, con
         Transaction transaction(connection);
         const StoredGoodsList stored = readStoredGoods(connection);
         GoodsIndex index;
-        GoodsWriter writer(connection, map);
+        GoodsWrites writer(connection, mergedFields(map));
         if (replace)
             writer.removeAll();
         else

@@ -5,7 +5,9 @@
 #include "app/notifier.h"
 #include "db/backups.h"
 #include "db/database.h"
-#include "db/dbtexts.h"
+#include "db/goodsqueries.h"
+#include "db/keysqueries.h"
+#include "db/scaledataqueries.h"
 #include "db/schema.h"
 #include "editors/goodschecks.h"
 #include "scalefiles/goodsfile.h"
@@ -19,8 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <limits>
 #include <map>
@@ -56,62 +56,11 @@ QString fitted(const QString& text, const char16_t* table, const char16_t* colum
     return limit > 0 && text.size() > limit ? text.left(limit) : text;
 }
 
-class Sql {
-public:
-    Sql(const QSqlDatabase& db, const QString& table, const QString& text)
-        : m_query(db), m_table(table) {
-        if (!m_query.prepare(text))
-            throw DataError(dbtext::writeFailed(m_table, m_query.lastError().text()));
-    }
-    Sql& bind(const QVariant& v) {
-        m_query.addBindValue(v);
-        return *this;
-    }
-    // Runs the statement; returns the rows it changed.
-    int run() {
-        if (!m_query.exec())
-            throw DataError(dbtext::writeFailed(m_table, m_query.lastError().text()));
-        return m_query.numRowsAffected();
-    }
-    // Runs a query; the first column of its first row, null when there is none.
-    QVariant scalar() {
-        if (!m_query.exec())
-            throw DataError(dbtext::readFailed(m_table, m_query.lastError().text()));
-        const QVariant v = m_query.next() ? m_query.value(0) : QVariant();
-        m_query.finish();
-        return v;
-    }
-
-private:
-    QSqlQuery m_query;
-    QString m_table;
-};
-
-std::optional<int> keypadByName(const QSqlDatabase& db, const QString& name) {
-    const QVariant id = Sql(db, QStringLiteral("KeyPads"),
-                            QStringLiteral("SELECT ID FROM KeyPads WHERE Name = ? ORDER BY ID"))
-                            .bind(name)
-                            .scalar();
-    if (id.isNull())
-        return std::nullopt;
-    return id.toInt();
-}
-
 int firstKeypad(const QSqlDatabase& db) {
-    const QVariant id =
-        Sql(db, QStringLiteral("KeyPads"), QStringLiteral("SELECT MIN(ID) FROM KeyPads")).scalar();
-    if (id.isNull())
+    const std::optional<int> id = firstKeypadId(db);
+    if (!id)
         throw DataError(LangText(u"Text", u"NoKeypads", u"There is no keypad in the database"));
-    return id.toInt();
-}
-
-QString scaleSetting(const QSqlDatabase& db, const char16_t* column, const QString& address) {
-    return Sql(db, QStringLiteral("ScalesSettings"),
-               QStringLiteral("SELECT %1 FROM ScalesSettings WHERE IP = ? ORDER BY ID")
-                   .arg(schema::quoted(column)))
-        .bind(address)
-        .scalar()
-        .toString();
+    return *id;
 }
 
 } // namespace
@@ -227,25 +176,21 @@ GoodsImportResult ScaleFiles::ReadGoodsFile(Notifier& notifier, GoodsReplace rep
     result.backup = BackupDatabase(m_db.path());
 
     const QSqlDatabase db = m_db.connection();
-    const QString table = QStringLiteral("Products");
     ProductsDataSet& goods = m_db.products();
     {
         Transaction transaction(db);
+        GoodsWrites writes(db);
         if (replace == GoodsReplace::AllGoods || !goods.isFiltered()) {
-            Sql(db, table, QStringLiteral("DELETE FROM Products")).run();
+            writes.removeAll();
         } else {
-            Sql remove(db, table, QStringLiteral("DELETE FROM Products WHERE ID = ?"));
             for (int row = 0; row < goods.recordCount(); ++row)
-                remove.bind(goods.rowIdentity(row)).run();
+                writes.remove(goods.rowIdentity(row));
         }
 
         const QString weight = WeightTypeText();
         const QString count = CountTypeText();
         const QLocale locale;
         GoodsChecks checks(db, locale);
-        Sql insert(db, table,
-                   QStringLiteral("INSERT INTO Products (PLU, RVTName, \"Type\", Price, Barcode) "
-                                  "VALUES (?, ?, ?, ?, ?)"));
         for (const GoodsFileItem& item : items) {
             QVariantList record{
                 QVariant(),
@@ -262,9 +207,7 @@ GoodsImportResult ScaleFiles::ReadGoodsFile(Notifier& notifier, GoodsReplace rep
                 ++result.refused;
                 continue;
             }
-            for (int f = ProductsDataSet::PLU; f <= ProductsDataSet::Barcode; ++f)
-                insert.bind(record[f]);
-            insert.run();
+            writes.insert(record);
             ++result.stored;
         }
         transaction.commit();
@@ -282,10 +225,9 @@ void ScaleFiles::ReadTicketFile() {
     const QSqlDatabase db = m_db.connection();
     {
         Transaction transaction(db);
-        Sql update(db, QStringLiteral("TicketLines"),
-                   QStringLiteral("UPDATE TicketLines SET Data = ? WHERE ID = ?"));
+        TicketLineWrites update(db);
         for (int i = 0; i < kTicketLineCount; ++i)
-            update.bind(fitted(lines->at(i), u"TicketLines", u"Data")).bind(i + 1).run();
+            update.store(i + 1, fitted(lines->at(i), u"TicketLines", u"Data"));
         transaction.commit();
     }
     m_db.ticket().refresh();
@@ -299,13 +241,11 @@ int ScaleFiles::ReadOperatorsFile() {
     int updated = 0;
     {
         Transaction transaction(db);
-        Sql update(db, QStringLiteral("Salesmen"),
-                   QStringLiteral("UPDATE Salesmen SET Password = ?, Name = ? WHERE ID = ?"));
+        OperatorWrites update(db);
         for (const OperatorFileItem& item : items)
-            updated += update.bind(fitted(item.password, u"Salesmen", u"Password"))
-                           .bind(fitted(item.name, u"Salesmen", u"Name"))
-                           .bind(qlonglong(item.key))
-                           .run() > 0;
+            updated +=
+                update.store(qlonglong(item.key), fitted(item.password, u"Salesmen", u"Password"),
+                             fitted(item.name, u"Salesmen", u"Name"));
         transaction.commit();
     }
     m_db.salesmen().refresh();
@@ -326,29 +266,25 @@ int ScaleFiles::ReadKeypadFile(const QString& source, const QString& cardKeypad)
             keypad = keypads.currentRow() >= 0
                          ? keypads.value(keypads.currentRow(), KeypadsDataSet::ID).toInt()
                          : firstKeypad(db);
-        } else if (const auto id = keypadByName(db, cardKeypad)) {
+        } else if (const auto id = keypadIdByName(db, cardKeypad)) {
             keypad = *id;
         } else {
             throw DataError(LangText(u"Text", u"KeypadNotFound", u"Keypad not found") +
                             QStringLiteral(": ") + cardKeypad);
         }
     } else {
-        const QString name = scaleSetting(db, u"Keypad", source);
-        const auto id = name.isEmpty() ? std::nullopt : keypadByName(db, name);
+        const QString name = scaleSettingOf(db, u"Keypad", source);
+        const auto id = name.isEmpty() ? std::nullopt : keypadIdByName(db, name);
         keypad = id ? *id : firstKeypad(db);
     }
 
     {
         Transaction transaction(db);
-        Sql update(db, QStringLiteral("Keys"),
-                   QStringLiteral("UPDATE Keys SET PLU = ? WHERE ID = ?"));
-        Sql insert(db, QStringLiteral("Keys"),
-                   QStringLiteral("INSERT INTO Keys (ID, PLU) VALUES (?, ?)"));
+        KeyWrites keys(db);
         for (size_t i = 0; i < plus.size(); ++i) {
             const qlonglong id = qlonglong(keypad) * 100 + qlonglong(i) + 1;
             // A keypad short of its 33 rows gets the missing ones rather than losing keys.
-            if (update.bind(plus[i]).bind(id).run() == 0)
-                insert.bind(id).bind(plus[i]).run();
+            keys.store(id, plus[i]);
         }
         transaction.commit();
     }
@@ -387,21 +323,12 @@ struct Matches {
 // over the address's rows, whatever the number of records.
 void countStoredTotals(const QSqlDatabase& db, const QString& ip,
                        std::map<TotalsKey, Matches>& matches) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT PLU, \"Last\", DayWeight, DayNum, MonthWeight, "
-                                  "MonthNum FROM Totals WHERE IP = ?")))
-        throw DataError(dbtext::readFailed(QStringLiteral("Totals"), q.lastError().text()));
-    q.addBindValue(ip);
-    if (!q.exec())
-        throw DataError(dbtext::readFailed(QStringLiteral("Totals"), q.lastError().text()));
-    while (q.next()) {
-        const auto found = matches.find(TotalsKey{q.value(0).toLongLong(), q.value(1).toString(),
-                                                  q.value(2).toDouble(), q.value(3).toLongLong(),
-                                                  q.value(4).toDouble(), q.value(5).toLongLong()});
+    forEachStoredTotals(db, ip, [&](const TotalsMatch& t) {
+        const auto found = matches.find(
+            TotalsKey{t.plu, t.last, t.dayWeight, t.dayCount, t.monthWeight, t.monthCount});
         if (found != matches.end())
             ++found->second.stored;
-    }
+    });
 }
 
 } // namespace
@@ -412,7 +339,6 @@ TotalsImportResult ScaleFiles::ImportTotalsFile(const QString& source, const QSt
     const std::vector<TotalsFileRecord> records =
         DecodeTotalsFile(readWholeFile(path), QFileInfo(path).fileName());
     const QSqlDatabase db = m_db.connection();
-    const QString table = QStringLiteral("Totals");
     const QVariant read =
         schema::toDbDateTime(readTime.isValid() ? readTime : QDateTime::currentDateTime());
     const QString weight = WeightTypeText();
@@ -421,15 +347,11 @@ TotalsImportResult ScaleFiles::ImportTotalsFile(const QString& source, const QSt
     {
         Transaction transaction(db);
         const QString scale =
-            source == MemoryCardSource() ? MemoryCardSource() : scaleSetting(db, u"Name", source);
+            source == MemoryCardSource() ? MemoryCardSource() : scaleSettingOf(db, u"Name", source);
         const QString scales = fitted(scale, u"Totals", u"Scales");
         const QString ip = fitted(source, u"Totals", u"IP");
-        Sql name(db, QStringLiteral("Products"),
-                 QStringLiteral("SELECT RVTName FROM Products WHERE PLU = ? LIMIT 1"));
-        Sql insert(db, table,
-                   QStringLiteral("INSERT INTO Totals (Scales, IP, PLU, Name, \"Type\", DayWeight, "
-                                  "DayNum, MonthWeight, MonthNum, \"Last\", \"Read\") "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        GoodsNames names(db);
+        TotalsWrites insert(db);
         // A record is already stored when a row of the same address holds the same PLU,
         // time of the last sale and quantities. Records repeated inside the file are each
         // the scale's own, so each is matched to a row of its own: a file read again adds
@@ -451,18 +373,11 @@ TotalsImportResult ScaleFiles::ImportTotalsFile(const QString& source, const QSt
                 ++result.alreadyStored;
                 continue;
             }
-            insert.bind(scales)
-                .bind(ip)
-                .bind(r.plu)
-                .bind(fitted(name.bind(r.plu).scalar().toString(), u"Totals", u"Name"))
-                .bind(r.byCount ? count : weight)
-                .bind(row.day())
-                .bind(row.dayCount())
-                .bind(row.month())
-                .bind(row.monthCount())
-                .bind(row.last())
-                .bind(read)
-                .run();
+            insert.insert({scales, ip, fitted(names.nameOf(r.plu), u"Totals", u"Name"),
+                           r.byCount ? count : weight,
+                           TotalsMatch{r.plu, row.last(), row.day(), row.dayCount(), row.month(),
+                                       row.monthCount()},
+                           read});
             ++result.added;
         }
         transaction.commit();

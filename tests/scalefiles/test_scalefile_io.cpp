@@ -310,6 +310,23 @@ TEST_F(ScaleFilesTest, KeypadFileGoesToTheChosenKeypadOnly) {
     EXPECT_EQ(files().ReadKeypadFile(MemoryCardSource()), 3);
 }
 
+// Rows of a keypad removed outside the program are made again, not skipped.
+TEST_F(ScaleFilesTest, KeypadShortOfItsRowsGetsTheMissingOnes) {
+    addKeypad(2, QStringLiteral("Second"));
+    exec(QStringLiteral("DELETE FROM Keys WHERE ID IN (201, 217, 233)"));
+    db.keys().refresh();
+    QByteArray file;
+    QList<qlonglong> expected;
+    for (int k = 1; k <= 33; ++k) {
+        file += QByteArray::fromHex("000000000600") + QByteArray(1, char(k)) +
+                QByteArray::fromHex("0000000000");
+        expected << k;
+    }
+    writeFile(filePath(QStringLiteral("Export/Keyboard.dat")), file);
+    EXPECT_EQ(files().ReadKeypadFile(MemoryCardSource(), QStringLiteral("Second")), 2);
+    EXPECT_EQ(keypadPlus(2), expected);
+}
+
 TEST_F(ScaleFilesTest, KeypadRoundTrip) {
     addKeypad(2, QStringLiteral("Second"));
     for (int k = 1; k <= 33; k += 4)
