@@ -90,8 +90,10 @@ TEST(SqlPlacement, NoEngineOnlySyntax) {
         QStringLiteral(R"(\b(INSERT\s+OR|REPLACE\s+INTO|rowid|_rowid_|oid)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     for (const QString& file : sourceFiles({QStringLiteral("src"), QStringLiteral("tools")})) {
-        // The one file that speaks to SQLite alone.
-        if (file.startsWith(QStringLiteral("src/db/sqlitefile.")))
+        // The files that speak to one engine alone: the SQLite file's own, and the
+        // dialects.
+        if (file.startsWith(QStringLiteral("src/db/sqlitefile.")) ||
+            file.startsWith(QStringLiteral("src/db/sqldialect.")))
             continue;
         for (const Literal& l : literalsOf(file))
             EXPECT_FALSE(engineOnly.match(l.text).hasMatch()) << where(l);
