@@ -5,6 +5,7 @@
 #include "db/datasets.h"
 #include "db/schema.h"
 #include "db/sqldialect.h"
+#include "pgscratch.h"
 #include "testsupport.h"
 
 #include <QSqlDatabase>
@@ -22,10 +23,11 @@ namespace {
 class PgDialect : public ::testing::Test {
 protected:
     void SetUp() override {
-        url = QUrl(qEnvironmentVariable("DM_TEST_PG_URL"));
-        if (!url.isValid() || url.scheme() != QStringLiteral("postgresql"))
+        const std::optional<QUrl> server = test::scratchPgServer();
+        if (!server)
             return test::skipOrFail("DM_TEST_PG_URL names no PostgreSQL server "
                                     "(scripts/test.sh starts one)");
+        url = *server;
         admin = connect(uniqueConnectionName(QStringLiteral("pg-admin")), url.path().mid(1));
         QSqlQuery q(admin);
         ASSERT_TRUE(q.exec(QStringLiteral("DROP DATABASE IF EXISTS dm_dialect")));
@@ -47,13 +49,7 @@ protected:
             QSqlDatabase::removeDatabase(adminName);
     }
     QSqlDatabase connect(const QString& name, const QString& database) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setUserName(url.userName());
-        db.setDatabaseName(database);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        return db;
+        return test::connectToScratchPg(url, name, database);
     }
 
     QUrl url;

@@ -1,6 +1,7 @@
 // The scratch PostgreSQL server the test command starts (DM_TEST_PG_URL) is reachable
 // through Qt's PostgreSQL driver, and a database made on it for a test can be dropped
 // again: what the tests of server databases stand on.
+#include "pgscratch.h"
 #include "testsupport.h"
 
 #include <QSqlDatabase>
@@ -13,22 +14,16 @@
 namespace {
 
 TEST(PgServer, TheScratchServerTakesADatabaseOfItsOwn) {
-    const QUrl url(qEnvironmentVariable("DM_TEST_PG_URL"));
-    if (!url.isValid() || url.scheme() != QStringLiteral("postgresql"))
+    const std::optional<QUrl> url = dm::test::scratchPgServer();
+    if (!url)
         return dm::test::skipOrFail("DM_TEST_PG_URL names no PostgreSQL server "
                                     "(scripts/test.sh starts one)");
     ASSERT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")));
     const auto connect = [&](const QString& name, const QString& database) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setUserName(url.userName());
-        db.setDatabaseName(database);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        return db;
+        return dm::test::connectToScratchPg(*url, name, database);
     };
     {
-        QSqlDatabase admin = connect(QStringLiteral("pg-admin"), url.path().mid(1));
+        QSqlDatabase admin = connect(QStringLiteral("pg-admin"), url->path().mid(1));
         QSqlQuery q(admin);
         ASSERT_TRUE(q.exec(QStringLiteral("DROP DATABASE IF EXISTS dm_smoke")));
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE dm_smoke ENCODING 'UTF8'")))
