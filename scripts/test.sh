@@ -8,11 +8,12 @@ scripts/deps.sh
 scripts/build.sh
 scripts/check-format.sh
 root=$PWD
-pgdir=$root/build/pgserver
-rm -rf "$pgdir"
-DM_TEST_PG_URL=$(scripts/pgserver.sh start "$pgdir")
-export DM_TEST_PG_URL
+# Under /tmp, which every user can reach: the clone may sit in a folder the server's
+# user cannot enter.
+pgdir=$(mktemp -d /tmp/dm-pgserver.XXXXXX)
 # The server stops whatever the outcome; the exit status stays that of the tests.
 trap '"$root/scripts/pgserver.sh" stop "$pgdir" || true; rm -rf "$pgdir"' EXIT
+DM_TEST_PG_URL=$(scripts/pgserver.sh start "$pgdir")
+export DM_TEST_PG_URL
 cd build
 ctest --output-on-failure -j2 --timeout 300 "$@"
