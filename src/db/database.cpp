@@ -1,8 +1,10 @@
 #include "db/database.h"
 
 #include "app/errors.h"
+#include "db/databaselocation.h"
 #include "db/dbtexts.h"
 #include "db/schema.h"
+#include "db/serverconnection.h"
 #include "db/sqlitefile.h"
 #include "db/transferjournal.h"
 
@@ -33,7 +35,10 @@ Database::~Database() {
 void Database::open(const QString& path) {
     close();
     const QString name = uniqueConnectionName(QStringLiteral("db"));
-    QSqlDatabase db = sqlite::openConnection(name, path);
+    // A server database is named by its URL, a file by its path.
+    const DatabaseLocation location = ParseDatabaseLocation(path);
+    QSqlDatabase db = location.isServer() ? pg::openConnection(name, location)
+                                          : sqlite::openConnection(name, path);
     DataSet* const all[] = {m_products.get(), m_ticket.get(), m_keypads.get(), m_keys.get(),
                             m_salesmen.get(), m_scales.get(), m_totals.get()};
     try {
@@ -54,9 +59,13 @@ void Database::open(const QString& path) {
         // cannot be written) the datasets know the rows by the same ID column. Rows that
         // share an ID could not be told apart, so such a file is refused before either.
         schema::checkKeyValues(db, path);
-        try {
-            schema::addMissingKeys(db);
-        } catch (const DataError&) {
+        // A server database is made by the program with every key; only an older file
+        // is rebuilt.
+        if (!location.isServer()) {
+            try {
+                schema::addMissingKeys(db);
+            } catch (const DataError&) {
+            }
         }
         // Goods sharing a PLU or barcode keep the unique index from being made; the goods
         // checks still refuse every new duplicate, and the file opens as before.
@@ -82,7 +91,7 @@ void Database::open(const QString& path) {
         sqlite::removeConnection(name);
         throw;
     }
-    m_path = path;
+    m_path = location.text();
     m_connectionName = name;
 }
 

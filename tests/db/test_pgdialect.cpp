@@ -29,11 +29,9 @@ protected:
                                     "(scripts/test.sh starts one)");
         url = *server;
         admin = connect(uniqueConnectionName(QStringLiteral("pg-admin")), url.path().mid(1));
-        QSqlQuery q(admin);
-        ASSERT_TRUE(q.exec(QStringLiteral("DROP DATABASE IF EXISTS dm_dialect")));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE dm_dialect ENCODING 'UTF8'")))
-            << q.lastError().text().toStdString();
-        own = connect(uniqueConnectionName(QStringLiteral("pg-own")), QStringLiteral("dm_dialect"));
+        name = test::createScratchPgDatabase(admin, QStringLiteral("dm_dialect"));
+        ASSERT_FALSE(name.isEmpty());
+        own = connect(uniqueConnectionName(QStringLiteral("pg-own")), name);
         ASSERT_TRUE(own.isOpen());
     }
     void TearDown() override {
@@ -42,8 +40,7 @@ protected:
         own = QSqlDatabase();
         if (!ownName.isEmpty())
             QSqlDatabase::removeDatabase(ownName);
-        if (admin.isOpen())
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS dm_dialect"));
+        test::dropScratchPgDatabase(admin, name);
         admin = QSqlDatabase();
         if (!adminName.isEmpty())
             QSqlDatabase::removeDatabase(adminName);
@@ -54,6 +51,7 @@ protected:
 
     QUrl url;
     QSqlDatabase admin;
+    QString name; // the test's own database on the server
     QSqlDatabase own;
 };
 

@@ -24,12 +24,10 @@ TEST(PgServer, TheScratchServerTakesADatabaseOfItsOwn) {
     };
     {
         QSqlDatabase admin = connect(QStringLiteral("pg-admin"), url->path().mid(1));
-        QSqlQuery q(admin);
-        ASSERT_TRUE(q.exec(QStringLiteral("DROP DATABASE IF EXISTS dm_smoke")));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE dm_smoke ENCODING 'UTF8'")))
-            << q.lastError().text().toStdString();
+        const QString name = dm::test::createScratchPgDatabase(admin, QStringLiteral("dm_smoke"));
+        ASSERT_FALSE(name.isEmpty());
         {
-            QSqlDatabase own = connect(QStringLiteral("pg-own"), QStringLiteral("dm_smoke"));
+            QSqlDatabase own = connect(QStringLiteral("pg-own"), name);
             QSqlQuery t(own);
             ASSERT_TRUE(t.exec(QStringLiteral("CREATE TABLE \"Goods\" (\"Name\" TEXT)")));
             ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"Goods\" VALUES ('Сыр')")));
@@ -39,7 +37,8 @@ TEST(PgServer, TheScratchServerTakesADatabaseOfItsOwn) {
             EXPECT_EQ(t.value(0).toString(), QStringLiteral("Сыр"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("pg-own"));
-        EXPECT_TRUE(q.exec(QStringLiteral("DROP DATABASE dm_smoke")))
+        QSqlQuery q(admin);
+        EXPECT_TRUE(q.exec(QStringLiteral("DROP DATABASE ") + name))
             << q.lastError().text().toStdString();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("pg-admin"));

@@ -1,6 +1,10 @@
 #include "pgscratch.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,26 @@ QSqlDatabase connectToScratchPg(const QUrl& server, const QString& name, const Q
     db.setDatabaseName(database);
     EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
     return db;
+}
+
+QString createScratchPgDatabase(const QSqlDatabase& admin, const QString& stem) {
+    const QString name = stem + u'_' + QString::number(QCoreApplication::applicationPid());
+    QSqlQuery q(admin);
+    dropScratchPgDatabase(admin, name);
+    QDeadlineTimer deadline(10000);
+    while (!q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(name))) {
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << q.lastError().text().toStdString();
+            return QString();
+        }
+        QThread::msleep(100);
+    }
+    return name;
+}
+
+void dropScratchPgDatabase(const QSqlDatabase& admin, const QString& name) {
+    if (admin.isOpen() && !name.isEmpty())
+        QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
 }
 
 } // namespace dm::test
