@@ -16,21 +16,15 @@ using namespace dm;
 
 namespace {
 
-class PgDatabase : public ::testing::Test {
+class PgDatabase : public test::ScratchPgTest {
 protected:
+    PgDatabase() : ScratchPgTest(QStringLiteral("dm_open")) {}
     void SetUp() override {
-        const std::optional<QUrl> server = test::scratchPgServer();
-        if (!server)
-            return test::skipOrFail("DM_TEST_PG_URL names no PostgreSQL server "
-                                    "(scripts/test.sh starts one)");
-        url = *server;
-        admin =
-            test::connectToScratchPg(url, QStringLiteral("pgdatabase-admin"), url.path().mid(1));
-        name = test::createScratchPgDatabase(admin, QStringLiteral("dm_open"));
-        ASSERT_FALSE(name.isEmpty());
+        ScratchPgTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         {
-            QSqlDatabase own =
-                test::connectToScratchPg(url, QStringLiteral("pgdatabase-own"), name);
+            QSqlDatabase own = connectOwn(QStringLiteral("pgdatabase-own"));
             schema::createSchema(own);
             schema::fillTemplateRows(own);
         }
@@ -38,20 +32,9 @@ protected:
     }
     void TearDown() override {
         db.close();
-        test::dropScratchPgDatabase(admin, name);
-        admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("pgdatabase-admin"));
-    }
-    QString urlOf(const QString& database) const {
-        return QStringLiteral("postgresql://%1@%2:%3/%4")
-            .arg(url.userName(), url.host())
-            .arg(url.port(5432))
-            .arg(database);
+        ScratchPgTest::TearDown();
     }
 
-    QUrl url;
-    QSqlDatabase admin;
-    QString name; // the test's own database on the server
     Database db;
 };
 

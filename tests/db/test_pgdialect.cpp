@@ -20,38 +20,24 @@ using namespace dm;
 
 namespace {
 
-class PgDialect : public ::testing::Test {
+class PgDialect : public test::ScratchPgTest {
 protected:
+    PgDialect() : ScratchPgTest(QStringLiteral("dm_dialect")) {}
     void SetUp() override {
-        const std::optional<QUrl> server = test::scratchPgServer();
-        if (!server)
-            return test::skipOrFail("DM_TEST_PG_URL names no PostgreSQL server "
-                                    "(scripts/test.sh starts one)");
-        url = *server;
-        admin = connect(uniqueConnectionName(QStringLiteral("pg-admin")), url.path().mid(1));
-        name = test::createScratchPgDatabase(admin, QStringLiteral("dm_dialect"));
-        ASSERT_FALSE(name.isEmpty());
-        own = connect(uniqueConnectionName(QStringLiteral("pg-own")), name);
+        ScratchPgTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        own = connectOwn(uniqueConnectionName(QStringLiteral("pg-own")));
         ASSERT_TRUE(own.isOpen());
     }
     void TearDown() override {
         const QString ownName = own.connectionName();
-        const QString adminName = admin.connectionName();
         own = QSqlDatabase();
         if (!ownName.isEmpty())
             QSqlDatabase::removeDatabase(ownName);
-        test::dropScratchPgDatabase(admin, name);
-        admin = QSqlDatabase();
-        if (!adminName.isEmpty())
-            QSqlDatabase::removeDatabase(adminName);
-    }
-    QSqlDatabase connect(const QString& name, const QString& database) {
-        return test::connectToScratchPg(url, name, database);
+        ScratchPgTest::TearDown();
     }
 
-    QUrl url;
-    QSqlDatabase admin;
-    QString name; // the test's own database on the server
     QSqlDatabase own;
 };
 

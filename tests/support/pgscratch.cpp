@@ -1,5 +1,7 @@
 #include "pgscratch.h"
 
+#include "testsupport.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSqlError>
@@ -45,6 +47,35 @@ QString createScratchPgDatabase(const QSqlDatabase& admin, const QString& stem) 
 void dropScratchPgDatabase(const QSqlDatabase& admin, const QString& name) {
     if (admin.isOpen() && !name.isEmpty())
         QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+}
+
+void ScratchPgTest::SetUp() {
+    const std::optional<QUrl> server = scratchPgServer();
+    if (!server)
+        return skipOrFail("DM_TEST_PG_URL names no PostgreSQL server (scripts/test.sh starts one)");
+    url = *server;
+    m_adminConnection = m_stem + QStringLiteral("-admin");
+    admin = connectToScratchPg(url, m_adminConnection, url.path().mid(1));
+    name = createScratchPgDatabase(admin, m_stem);
+    ASSERT_FALSE(name.isEmpty());
+}
+
+void ScratchPgTest::TearDown() {
+    dropScratchPgDatabase(admin, name);
+    admin = QSqlDatabase();
+    if (!m_adminConnection.isEmpty())
+        QSqlDatabase::removeDatabase(m_adminConnection);
+}
+
+QSqlDatabase ScratchPgTest::connectOwn(const QString& connection) const {
+    return connectToScratchPg(url, connection, name);
+}
+
+QString ScratchPgTest::urlOf(const QString& database) const {
+    return QStringLiteral("postgresql://%1@%2:%3/%4")
+        .arg(url.userName(), url.host())
+        .arg(url.port(5432))
+        .arg(database);
 }
 
 } // namespace dm::test
