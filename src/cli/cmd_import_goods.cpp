@@ -43,11 +43,11 @@ CsvOptions csvOptionsOf(const std::optional<QString>& encoding,
     return options;
 }
 
-std::optional<ColumnMap> mapOf(const std::optional<QString>& spec) {
-    if (!spec)
+std::optional<ColumnMap> mapOf(const std::optional<QString>& mapping) {
+    if (!mapping)
         return std::nullopt;
     try {
-        return ParseColumnMap(*spec);
+        return ParseColumnMap(*mapping);
     } catch (const UserError& e) {
         throw UsageError{QStringLiteral("--map: ") + e.text()};
     }

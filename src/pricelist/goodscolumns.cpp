@@ -90,11 +90,11 @@ ColumnMap ColumnsFromHeader(const QStringList& header) {
     return map;
 }
 
-ColumnMap ParseColumnMap(const QString& spec) {
+ColumnMap ParseColumnMap(const QString& mapping) {
     ColumnMap map;
     map.headerRow = false;
     static const QRegularExpression itemSeparator(QStringLiteral("[,;]"));
-    for (const QString& rawItem : spec.split(itemSeparator)) {
+    for (const QString& rawItem : mapping.split(itemSeparator)) {
         const QString item = rawItem.trimmed();
         if (item.isEmpty())
             continue;

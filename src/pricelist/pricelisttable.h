@@ -89,7 +89,7 @@ struct ColumnMap {
 ColumnMap ColumnsFromHeader(const QStringList& header);
 // A mapping for a list without a header, "PLU=1,Name=2,Price=4" (columns from 1, keys as
 // goodsColumnKey, case aside). Throws UserError naming what is wrong.
-ColumnMap ParseColumnMap(const QString& spec);
+ColumnMap ParseColumnMap(const QString& mapping);
 QString ColumnMapText(const ColumnMap& map); // back to "PLU=1,Name=2,Price=4"
 
 // One data row of a price list: its number in the file and the text of each column the

@@ -17,12 +17,6 @@ using namespace dm::test;
 
 namespace {
 
-struct DmctlRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class DmctlLog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,26 +46,11 @@ protected:
         db.close();
     }
 
-    DmctlRun dmctl(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        p.setProcessEnvironment(env);
-        p.start(scratch.path(QStringLiteral("dmctl")),
-                QStringList{QStringLiteral("--program-folder"), scratch.root(),
-                            QStringLiteral("--language"), QStringLiteral("ENG")} +
-                    args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
     DmctlRun log(const QStringList& args) {
-        return dmctl(QStringList{QStringLiteral("--db"), dbPath, QStringLiteral("log")} + args);
+        return runDmctl(scratch, dbPath, QStringList{QStringLiteral("log")} + args);
     }
 
     ScratchProgramFolder scratch;
-    QTemporaryDir runtime;
     QString dbPath;
 };
 
@@ -155,14 +134,13 @@ TEST_F(DmctlLog, RefusesABadDateAndReportsAMissingDatabase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const DmctlRun run = dmctl(QStringList{QStringLiteral("--db"), dbPath} + c.args);
+        const DmctlRun run = runDmctl(scratch, dbPath, c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.words))) << run.err.toStdString();
     }
-    const DmctlRun missing =
-        dmctl({QStringLiteral("--db"), scratch.path(QStringLiteral("Data/None.sqlite")),
-               QStringLiteral("log")});
+    const DmctlRun missing = runDmctl(scratch, scratch.path(QStringLiteral("Data/None.sqlite")),
+                                      {QStringLiteral("log")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("does not exist")))
         << missing.err.toStdString();

@@ -14,11 +14,7 @@ using namespace dm;
 
 namespace {
 
-struct DmctlRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using test::DmctlRun;
 
 class DmctlReprice : public ::testing::Test {
 protected:
@@ -36,21 +32,9 @@ protected:
     }
 
     DmctlRun dmctl(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // A locale that groups thousands: a price written back by dmctl is in its form.
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        p.setProcessEnvironment(env);
-        p.start(scratch.path(QStringLiteral("dmctl")),
-                QStringList{QStringLiteral("--program-folder"), scratch.root(),
-                            QStringLiteral("--db"), dbPath, QStringLiteral("--language"),
-                            QStringLiteral("ENG"), QStringLiteral("reprice")} +
-                    args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return test::runDmctl(scratch, dbPath, QStringList{QStringLiteral("reprice")} + args,
+                              QStringLiteral("en_US.UTF-8"));
     }
 
     QStringList exec(const QString& sql) {
@@ -73,7 +57,6 @@ protected:
     }
 
     test::ScratchProgramFolder scratch;
-    QTemporaryDir runtime;
     QString dbPath;
 };
 

@@ -17,11 +17,7 @@ using namespace dm;
 
 namespace {
 
-struct DmctlRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using test::DmctlRun;
 
 class DmctlPriceList : public ::testing::Test {
 protected:
@@ -37,20 +33,7 @@ protected:
     }
 
     DmctlRun dmctl(const QStringList& args, const QString& db = QString()) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        p.setProcessEnvironment(env);
-        p.start(scratch.path(QStringLiteral("dmctl")),
-                QStringList{QStringLiteral("--program-folder"), scratch.root(),
-                            QStringLiteral("--db"), db.isEmpty() ? dbPath : db,
-                            QStringLiteral("--language"), QStringLiteral("ENG")} +
-                    args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return test::runDmctl(scratch, db.isEmpty() ? dbPath : db, args);
     }
 
     QStringList query(const QString& sql, const QString& db = QString()) {
@@ -85,7 +68,6 @@ protected:
     }
 
     test::ScratchProgramFolder scratch;
-    QTemporaryDir runtime;
     QTemporaryDir files;
     QString dbPath;
     const QStringList stored{QStringLiteral("1|Milk|weight|1.00|4600000000017"),

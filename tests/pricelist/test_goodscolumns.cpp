@@ -48,7 +48,7 @@ TEST(GoodsColumns, FoundFromAHeaderInEitherLanguage) {
 
 TEST(GoodsColumns, AMapGivenAsText) {
     struct Case {
-        const char* spec;
+        const char* mapping;
         std::array<int, GoodsColumnCount> index;
         const char* text;
     } cases[] = {
@@ -59,8 +59,8 @@ TEST(GoodsColumns, AMapGivenAsText) {
          "PLU=1,Name=2,Type=4,Price=3,Barcode=5"},
     };
     for (const Case& c : cases) {
-        const ColumnMap map = ParseColumnMap(QString::fromUtf8(c.spec));
-        EXPECT_EQ(map.index, c.index) << c.spec;
+        const ColumnMap map = ParseColumnMap(QString::fromUtf8(c.mapping));
+        EXPECT_EQ(map.index, c.index) << c.mapping;
         EXPECT_FALSE(map.headerRow);
         EXPECT_EQ(ColumnMapText(map), QString::fromUtf8(c.text));
         EXPECT_EQ(ParseColumnMap(ColumnMapText(map)).index, map.index);

@@ -1,5 +1,11 @@
 #include "testsupport.h"
 
+#include <QTemporaryDir>
+
+#include <QProcessEnvironment>
+
+#include <QProcess>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -108,6 +114,24 @@ QStringList rowsAsText(const QSqlDatabase& db, std::initializer_list<const char*
         }
     }
     return out;
+}
+
+DmctlRun runDmctl(const ScratchProgramFolder& folder, const QString& db, const QStringList& args,
+                  const QString& locale) {
+    QTemporaryDir runtime;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
+    p.start(folder.path(QStringLiteral("dmctl")),
+            QStringList{QStringLiteral("--program-folder"), folder.root(), QStringLiteral("--db"),
+                        db, QStringLiteral("--language"), QStringLiteral("ENG")} +
+                args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace dm::test

@@ -52,4 +52,15 @@ void writeFile(const QString& path, const QByteArray& data);
 // query that fails fails the test.
 QStringList rowsAsText(const QSqlDatabase& db, std::initializer_list<const char*> queries);
 
+// What a dmctl run gave: its exit status (-1 when it crashed) and both outputs.
+struct DmctlRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+// Runs the program folder's dmctl on the database db in English, under the locale given
+// (LC_ALL), and waits for it.
+DmctlRun runDmctl(const ScratchProgramFolder& folder, const QString& db, const QStringList& args,
+                  const QString& locale = QStringLiteral("C.UTF-8"));
+
 } // namespace dm::test
